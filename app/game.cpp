@@ -1,0 +1,56 @@
+#include "app/game.h"
+
+#include <chrono>
+
+namespace lumora {
+
+namespace {
+Game* current = nullptr;
+}
+
+Game& game() { return *current; }
+bool hasGame() { return current != nullptr; }
+void setGame(Game* g) { current = g; }
+
+Game::Game(Options o) : options(std::move(o)) {
+  using namespace std::chrono;
+  const double now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() / 1000.0;
+  startEpoch_ = options.clock ? *options.clock : now;
+  rng.seed(options.seed ? *options.seed : static_cast<unsigned>(now));
+  realMs = [] {
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count() / 1000.0;
+  };
+}
+
+Game::~Game() {
+  if (current == this) current = nullptr;
+}
+
+int Game::random(int n) {
+  if (n <= 1) return 1;
+  return std::uniform_int_distribution<int>(1, n)(rng);
+}
+
+Settings loadSettings(const platform::Files& files) {
+  Settings s;
+  auto text = files.read(platform::Dir::Resources, "settings.json");
+  if (!text) return s;
+  auto j = nlohmann::json::parse(*text, nullptr, false);
+  if (!j.is_object()) return s;
+  auto take = [&](const char* key, std::string& into) {
+    if (j.contains(key) && j[key].is_string()) into = j[key].get<std::string>();
+  };
+  take("server", s.server);
+  take("deviceShareURLlink", s.deviceShareURLlink);
+  take("evangelismSite", s.evangelismSite);
+  take("jesusFilmLink", s.jesusFilmLink);
+  take("supportPortal", s.supportPortal);
+  take("aboutPage", s.aboutPage);
+  take("adDownloadLink", s.adDownloadLink);
+  take("iOSAppId", s.iOSAppId);
+  take("androidAppPackageName", s.androidAppPackageName);
+  take("pushProjectNumber", s.pushProjectNumber);
+  return s;
+}
+
+}  // namespace lumora

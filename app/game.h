@@ -1,0 +1,104 @@
+#pragma once
+// The one context of a running game: the clock, the stage, the device services, the mixer, the records V
+// and G, the log and the flags that survive a restart. Everything the game does reaches them through game().
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "app/log.h"
+#include "app/record.h"
+#include "app/vars.h"
+#include "engine/loop.h"
+#include "engine/mixer.h"
+#include "engine/renderer.h"
+#include "engine/stage.h"
+#include "platform/platform.h"
+
+namespace lumora {
+
+struct Options {
+  std::string resources = "assets";
+  std::string documents = "documents";
+  int width = 540, height = 960;
+  float safeTop = 0;
+  std::string platform = "desktop";  // android, ios, simulator, desktop
+  std::string store;                 // google, apple, amazon, none; empty: the platform's own
+  std::string server;                // base address of the game server; empty: the settings file's
+  bool offline = false;
+  std::optional<unsigned> seed;
+  std::optional<double> clock;       // seconds since the epoch at start
+  bool headless = false;
+  std::string script, logFile;
+  std::string deviceId;              // empty: this machine's
+  std::string gameCenter = "not signed in";
+};
+
+// Settings of this build whose values are ours to choose; read from settings.json in the resources.
+struct Settings {
+  std::string server = "http://localhost:8787";
+  std::string deviceShareURLlink = "https://lumora.example/download";
+  std::string evangelismSite = "https://lumora.example";
+  std::string jesusFilmLink = "https://hvtc.example";
+  std::string supportPortal = "https://lumora.example/support";
+  std::string aboutPage = "https://lumora.example/about";
+  std::string adDownloadLink = "https://lumora.example/another-game";
+  std::string iOSAppId = "0000000000";
+  std::string androidAppPackageName = "com.quillfen.lumora";
+  std::string pushProjectNumber = "000000000000";
+};
+Settings loadSettings(const platform::Files& files);
+
+// Flags that live outside V and G: they survive a restart of the game in the same process, never saved.
+struct ProcessFlags {
+  bool startGameFromHere = false;
+  bool shownAdAlready = false;
+  bool finallyFinishedInit = false;
+  bool gameCenterLoggedInAlready = false;
+  bool restoringGame = false;
+  bool systemEventsRegistered = false;
+};
+
+class Game {
+ public:
+  explicit Game(Options options);
+  ~Game();
+
+  Options options;
+  Settings settings;
+  engine::Loop loop;
+  engine::Stage stage;
+  std::unique_ptr<platform::Platform> platform;
+  std::unique_ptr<engine::Mixer> mixer;
+  engine::Renderer* renderer = nullptr;  // set while a display exists (screenshots, saved pictures)
+  Logger log;
+  std::mt19937 rng;
+  ProcessFlags flags;
+  std::unique_ptr<Vars> v;
+  Record g;
+  json launchArguments = json::object();  // what the app was opened with (a notification record, ...)
+
+  // Milliseconds of real time, for measuring work such as loading; tests replace it.
+  std::function<double()> realMs;
+
+  // Seconds since the epoch: the start time moved on by the game clock.
+  double epochSeconds() const { return startEpoch_ + loop.now() / 1000.0; }
+  // A random whole number from 1 to n.
+  int random(int n);
+  std::string resourcePath(const std::string& name) const { return options.resources + "/" + name; }
+
+ private:
+  double startEpoch_ = 0;
+};
+
+// The running game. Set by whoever made it (main, a test) and cleared when it goes.
+Game& game();
+bool hasGame();
+void setGame(Game* g);
+
+inline Vars& V() { return *game().v; }
+inline Record& G() { return game().g; }
+
+}  // namespace lumora

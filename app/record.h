@@ -1,0 +1,44 @@
+#pragma once
+// G: the saved gamer record. It is a JSON object so that members no code knows survive a load and a save,
+// and fields that hold a text first and a number later keep whatever JSON type they hold.
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace lumora {
+
+using json = nlohmann::ordered_json;
+
+// One saved field: its name, the JSON type it holds, and its default (none: the field starts absent).
+struct GamerField {
+  const char* name;
+  const char* type;  // "number", "text", "list", "record", "text or number"
+  json defaultValue;
+  bool hasDefault = true;
+};
+
+// Every saved field, in the order game.json lists them for a new player.
+const std::vector<GamerField>& gamerFields();
+
+class Record {
+ public:
+  json data = json::object();
+
+  bool has(const std::string& name) const { return data.contains(name) && !data[name].is_null(); }
+  // The value as a number: a number as it is, a text that reads as a number, else the fallback.
+  double num(const std::string& name, double fallback = 0) const;
+  int integer(const std::string& name, int fallback = 0) const { return static_cast<int>(num(name, fallback)); }
+  // The value as a text: a text as it is, a number written plainly (12, 87.5), else the fallback.
+  std::string text(const std::string& name, const std::string& fallback = "") const;
+  void set(const std::string& name, json value) { data[name] = std::move(value); }
+  void erase(const std::string& name) { data.erase(name); }
+  json& operator[](const std::string& name) { return data[name]; }
+  const json& at(const std::string& name) const { return data.at(name); }
+};
+
+// A number written the way the game shows and stores it: no decimals when whole, else up to 10 significant.
+std::string formatNumber(double value);
+
+}  // namespace lumora

@@ -1,0 +1,498 @@
+#include "engine/renderer.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/text.h"
+
+namespace engine {
+
+namespace {
+
+std::unordered_map<std::string, SDL_Surface*>& surfaceCache() {
+  static std::unordered_map<std::string, SDL_Surface*> cache;
+  return cache;
+}
+
+SDL_Surface* loadSurface(const std::string& path) {
+  auto& cache = surfaceCache();
+  auto it = cache.find(path);
+  if (it != cache.end()) return it->second;
+  SDL_Surface* s = IMG_Load(path.c_str());
+  if (!s) std::fprintf(stderr, "image not available: '%s' (%s)\n", path.c_str(), IMG_GetError());
+  cache[path] = s;
+  return s;
+}
+
+SDL_Color toSdl(Color c, float alpha) {
+  auto byte = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
+}
+
+SDL_Color mix(SDL_Color a, SDL_Color b, float t) {
+  auto m = [t](Uint8 x, Uint8 y) { return static_cast<Uint8>(x + (y - x) * t + 0.5f); };
+  return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
+}
+
+int segmentsFor(float radius) { return std::clamp(static_cast<int>(radius / 2.0f), 6, 48); }
+
+// Ear clipping for simple polygons; the star of the fireworks is concave.
+std::vector<int> triangulate(const std::vector<Point>& p) {
+  const int n = static_cast<int>(p.size());
+  std::vector<int> out;
+  if (n < 3) return out;
+  std::vector<int> idx(n);
+  double area = 0;
+  for (int i = 0; i < n; ++i) {
+    const Point& a = p[i];
+    const Point& b = p[(i + 1) % n];
+    area += a.x * b.y - b.x * a.y;
+  }
+  for (int i = 0; i < n; ++i) idx[i] = area > 0 ? i : n - 1 - i;
+  auto cross = [&](int a, int b, int c) {
+    return (p[b].x - p[a].x) * (p[c].y - p[a].y) - (p[b].y - p[a].y) * (p[c].x - p[a].x);
+  };
+  auto inside = [&](int a, int b, int c, int q) {
+    return cross(a, b, q) >= 0 && cross(b, c, q) >= 0 && cross(c, a, q) >= 0;
+  };
+  int guard = 0;
+  while (idx.size() > 3 && guard++ < n * n) {
+    bool clipped = false;
+    const int m = static_cast<int>(idx.size());
+    for (int i = 0; i < m; ++i) {
+      int a = idx[(i + m - 1) % m], b = idx[i], c = idx[(i + 1) % m];
+      if (cross(a, b, c) <= 0) continue;
+      bool ear = true;
+      for (int q : idx)
+        if (q != a && q != b && q != c && inside(a, b, c, q)) {
+          ear = false;
+          break;
+        }
+      if (!ear) continue;
+      out.insert(out.end(), {a, b, c});
+      idx.erase(idx.begin() + i);
+      clipped = true;
+      break;
+    }
+    if (!clipped) break;
+  }
+  if (idx.size() == 3) out.insert(out.end(), {idx[0], idx[1], idx[2]});
+  return out;
+}
+
+}  // namespace
+
+std::optional<ImageSize> imageSize(const std::string& path) {
+  SDL_Surface* s = loadSurface(path);
+  if (!s) return std::nullopt;
+  return ImageSize{s->w, s->h};
+}
+
+void releaseImageSurfaces() {
+  for (auto& [path, s] : surfaceCache())
+    if (s) SDL_FreeSurface(s);
+  surfaceCache().clear();
+}
+
+Renderer::Affine Renderer::Affine::then(const Affine& m) const {
+  Affine r;
+  r.a = a * m.a + c * m.b;
+  r.b = b * m.a + d * m.b;
+  r.c = a * m.c + c * m.d;
+  r.d = b * m.c + d * m.d;
+  r.e = a * m.e + c * m.f + e;
+  r.f = b * m.e + d * m.f + f;
+  return r;
+}
+
+Renderer::Renderer(SDL_Renderer* sdl, int width, int height) : sdl_(sdl), width_(width), height_(height) {
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+}
+
+Renderer::~Renderer() { releaseCaches(); }
+
+void Renderer::releaseCaches() {
+  for (auto& [p, t] : images_)
+    if (t) SDL_DestroyTexture(t);
+  images_.clear();
+  for (auto& [k, t] : texts_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
+  texts_.clear();
+  if (circle_) SDL_DestroyTexture(circle_);
+  circle_ = nullptr;
+  textureBytes_ = 0;
+}
+
+size_t Renderer::textureMemoryBytes() const { return textureBytes_; }
+
+Renderer::Batch& Renderer::batchFor(SDL_Texture* texture) {
+  if (usedBatches_ > 0 && batches_[usedBatches_ - 1].texture == texture) return batches_[usedBatches_ - 1];
+  if (usedBatches_ == batches_.size()) batches_.emplace_back();
+  Batch& b = batches_[usedBatches_++];
+  b.texture = texture;
+  b.vertices.clear();
+  b.indices.clear();
+  return b;
+}
+
+void Renderer::addTriangles(SDL_Texture* tex, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) {
+  Batch& b = batchFor(tex);
+  const int base = static_cast<int>(b.vertices.size());
+  b.vertices.insert(b.vertices.end(), v.begin(), v.end());
+  for (int i : idx) b.indices.push_back(base + i);
+}
+
+void Renderer::addQuad(SDL_Texture* tex, const Affine& m, float x1, float y1, float x2, float y2, SDL_Color top,
+                       SDL_Color bottom, float u1, float v1, float u2, float v2) {
+  Batch& b = batchFor(tex);
+  const int base = static_cast<int>(b.vertices.size());
+  b.vertices.push_back({m.apply(x1, y1), top, {u1, v1}});
+  b.vertices.push_back({m.apply(x2, y1), top, {u2, v1}});
+  b.vertices.push_back({m.apply(x2, y2), bottom, {u2, v2}});
+  b.vertices.push_back({m.apply(x1, y2), bottom, {u1, v2}});
+  for (int i : {0, 1, 2, 0, 2, 3}) b.indices.push_back(base + i);
+}
+
+void Renderer::addFan(const Affine& m, const std::vector<SDL_FPoint>& outline, SDL_FPoint centre,
+                      const Paint& fill, float alpha, float top, float bottom) {
+  if (fill.none || outline.size() < 3) return;
+  const SDL_Color ct = toSdl(fill.top, alpha), cb = toSdl(fill.bottom, alpha);
+  auto colorAt = [&](float y) {
+    if (!fill.gradient || bottom <= top) return ct;
+    return mix(ct, cb, std::clamp((y - top) / (bottom - top), 0.0f, 1.0f));
+  };
+  Batch& b = batchFor(nullptr);
+  const int base = static_cast<int>(b.vertices.size());
+  b.vertices.push_back({m.apply(centre.x, centre.y), colorAt(centre.y), {0, 0}});
+  for (const auto& p : outline) b.vertices.push_back({m.apply(p.x, p.y), colorAt(p.y), {0, 0}});
+  const int n = static_cast<int>(outline.size());
+  for (int i = 0; i < n; ++i) {
+    b.indices.push_back(base);
+    b.indices.push_back(base + 1 + i);
+    b.indices.push_back(base + 1 + (i + 1) % n);
+  }
+}
+
+void Renderer::addStrokeLoop(const Affine& m, const std::vector<SDL_FPoint>& pts, float width, SDL_Color color,
+                             bool closed) {
+  const int n = static_cast<int>(pts.size());
+  if (n < 2 || width <= 0) return;
+  Batch& b = batchFor(nullptr);
+  const float half = width / 2;
+  const int segments = closed ? n : n - 1;
+  for (int i = 0; i < segments; ++i) {
+    const SDL_FPoint p = pts[i], q = pts[(i + 1) % n];
+    float dx = q.x - p.x, dy = q.y - p.y;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (len <= 0) continue;
+    // Extend each segment by half the width so that corners close.
+    const float ux = dx / len * half, uy = dy / len * half;
+    const float nx = -uy, ny = ux;
+    const int base = static_cast<int>(b.vertices.size());
+    b.vertices.push_back({m.apply(p.x - ux + nx, p.y - uy + ny), color, {0, 0}});
+    b.vertices.push_back({m.apply(q.x + ux + nx, q.y + uy + ny), color, {0, 0}});
+    b.vertices.push_back({m.apply(q.x + ux - nx, q.y + uy - ny), color, {0, 0}});
+    b.vertices.push_back({m.apply(p.x - ux - nx, p.y - uy - ny), color, {0, 0}});
+    for (int k : {0, 1, 2, 0, 2, 3}) b.indices.push_back(base + k);
+  }
+}
+
+SDL_Texture* Renderer::imageTexture(const std::string& path) {
+  auto it = images_.find(path);
+  if (it != images_.end()) return it->second;
+  SDL_Texture* t = nullptr;
+  if (SDL_Surface* s = loadSurface(path)) {
+    t = SDL_CreateTextureFromSurface(sdl_, s);
+    if (t) {
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      textureBytes_ += static_cast<size_t>(s->w) * s->h * 4;
+    }
+  }
+  images_[path] = t;
+  return t;
+}
+
+SDL_Texture* Renderer::circleTexture() {
+  if (circle_) return circle_;
+  const int size = circleSize_;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ABGR8888);
+  if (!s) return nullptr;
+  auto* px = static_cast<Uint32*>(s->pixels);
+  const float r = size / 2.0f;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float dx = x + 0.5f - r, dy = y + 0.5f - r;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      const float cover = std::clamp(r - d, 0.0f, 1.0f);  // one pixel of soft edge
+      const Uint32 a = static_cast<Uint32>(cover * 255.0f + 0.5f);
+      px[y * (s->pitch / 4) + x] = (a << 24) | 0x00FFFFFFu;
+    }
+  circle_ = SDL_CreateTextureFromSurface(sdl_, s);
+  SDL_FreeSurface(s);
+  if (circle_) {
+    SDL_SetTextureBlendMode(circle_, SDL_BLENDMODE_BLEND);
+    textureBytes_ += static_cast<size_t>(size) * size * 4;
+  }
+  return circle_;
+}
+
+SDL_Texture* Renderer::textTexture(const Node& n, int& w, int& h) {
+  const TextLayout& layout = n.layout();
+  const float boxWidth = n.contentWidth();
+  std::string key = n.fontFile();
+  key += '\x1f' + std::to_string(static_cast<int>(std::lround(n.fontSize()))) + '\x1f' +
+         std::to_string(static_cast<int>(boxWidth)) + '\x1f' + std::to_string(static_cast<int>(n.align)) + '\x1f' +
+         n.text();
+  auto it = texts_.find(key);
+  if (it != texts_.end()) {
+    it->second.lastUsed = frame_;
+    w = it->second.w;
+    h = it->second.h;
+    return it->second.texture;
+  }
+  TextTexture entry;
+  entry.lastUsed = frame_;
+  TTF_Font* font = openFont(n.fontFile(), n.fontSize());
+  w = std::max(1, static_cast<int>(std::ceil(boxWidth)));
+  h = std::max(1, static_cast<int>(std::ceil(layout.height)));
+  if (font && !n.text().empty()) {
+    SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (block) {
+      SDL_FillRect(block, nullptr, 0);
+      SDL_SetSurfaceBlendMode(block, SDL_BLENDMODE_NONE);
+      for (size_t i = 0; i < layout.lines.size(); ++i) {
+        if (layout.lines[i].empty()) continue;
+        SDL_Surface* line = TTF_RenderUTF8_Blended(font, layout.lines[i].c_str(), SDL_Color{255, 255, 255, 255});
+        if (!line) continue;
+        float x = 0;
+        if (n.align == Align::Center) x = (boxWidth - layout.lineWidths[i]) / 2;
+        if (n.align == Align::Right) x = boxWidth - layout.lineWidths[i];
+        SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(layout.lineHeight * i)),
+                     line->w, line->h};
+        SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(line, nullptr, block, &dst);
+        SDL_FreeSurface(line);
+      }
+      entry.texture = SDL_CreateTextureFromSurface(sdl_, block);
+      SDL_FreeSurface(block);
+      if (entry.texture) {
+        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        textureBytes_ += static_cast<size_t>(w) * h * 4;
+      }
+    }
+  }
+  entry.w = w;
+  entry.h = h;
+  // Texts that changed leave old textures behind: drop those unused for a while.
+  if (texts_.size() > 1500) {
+    for (auto t = texts_.begin(); t != texts_.end();) {
+      if (frame_ - t->second.lastUsed > 120) {
+        if (t->second.texture) {
+          SDL_DestroyTexture(t->second.texture);
+          textureBytes_ -= std::min(textureBytes_, static_cast<size_t>(t->second.w) * t->second.h * 4);
+        }
+        t = texts_.erase(t);
+      } else {
+        ++t;
+      }
+    }
+  }
+  texts_[key] = entry;
+  return entry.texture;
+}
+
+void Renderer::drawNode(const Node& n, const Affine& parent, float parentAlpha) {
+  if (n.removed() || !n.visible) return;
+  const float alpha = parentAlpha * n.alpha;
+  if (alpha <= 0.001f) return;
+  Affine local;
+  const double rad = n.rotation * M_PI / 180.0;
+  const float cs = static_cast<float>(std::cos(rad)), sn = static_cast<float>(std::sin(rad));
+  local.a = cs * n.xScale;
+  local.b = sn * n.xScale;
+  local.c = -sn * n.yScale;
+  local.d = cs * n.yScale;
+  local.e = n.x;
+  local.f = n.y;
+  const Affine m = parent.then(local);
+
+  if (n.kind() == Kind::Group) {
+    for (const auto& c : n.children()) drawNode(*c, m, alpha);
+    return;
+  }
+  const Rect r = n.localBounds();
+  switch (n.kind()) {
+    case Kind::Rect: {
+      if (!n.fill.none)
+        addQuad(nullptr, m, r.x1, r.y1, r.x2, r.y2, toSdl(n.fill.top, alpha), toSdl(n.fill.bottom, alpha));
+      if (n.strokeWidth > 0)
+        addStrokeLoop(m, {{r.x1, r.y1}, {r.x2, r.y1}, {r.x2, r.y2}, {r.x1, r.y2}}, n.strokeWidth,
+                      toSdl(n.strokeColor, alpha), true);
+      break;
+    }
+    case Kind::RoundedRect: {
+      const float rad2 = std::clamp(n.cornerRadius, 0.0f, std::min(r.width(), r.height()) / 2);
+      const int seg = segmentsFor(rad2) / 2 + 2;
+      std::vector<SDL_FPoint> outline;
+      const float cx[4] = {r.x2 - rad2, r.x2 - rad2, r.x1 + rad2, r.x1 + rad2};
+      const float cy[4] = {r.y1 + rad2, r.y2 - rad2, r.y2 - rad2, r.y1 + rad2};
+      for (int corner = 0; corner < 4; ++corner) {
+        const double start = -M_PI / 2 + corner * M_PI / 2;
+        for (int i = 0; i <= seg; ++i) {
+          const double a = start + (M_PI / 2) * i / seg;
+          outline.push_back({cx[corner] + rad2 * static_cast<float>(std::cos(a)),
+                             cy[corner] + rad2 * static_cast<float>(std::sin(a))});
+        }
+      }
+      addFan(m, outline, {(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2}, n.fill, alpha, r.y1, r.y2);
+      if (n.strokeWidth > 0) addStrokeLoop(m, outline, n.strokeWidth, toSdl(n.strokeColor, alpha), true);
+      break;
+    }
+    case Kind::Circle: {
+      if (!n.fill.none)
+        addQuad(circleTexture(), m, r.x1, r.y1, r.x2, r.y2, toSdl(n.fill.top, alpha), toSdl(n.fill.bottom, alpha));
+      if (n.strokeWidth > 0) {
+        const float radius = r.width() / 2;
+        const int seg = segmentsFor(radius) * 2;
+        std::vector<SDL_FPoint> ring;
+        for (int i = 0; i < seg; ++i) {
+          const double a = 2 * M_PI * i / seg;
+          ring.push_back({(r.x1 + r.x2) / 2 + radius * static_cast<float>(std::cos(a)),
+                          (r.y1 + r.y2) / 2 + radius * static_cast<float>(std::sin(a))});
+        }
+        addStrokeLoop(m, ring, n.strokeWidth, toSdl(n.strokeColor, alpha), true);
+      }
+      break;
+    }
+    case Kind::Line: {
+      std::vector<SDL_FPoint> pts;
+      for (const auto& p : n.points) pts.push_back({p.x, p.y});
+      addStrokeLoop(m, pts, std::max(1.0f, n.strokeWidth), toSdl(n.strokeColor, alpha), false);
+      break;
+    }
+    case Kind::Polygon: {
+      if (n.points.size() < 3) break;
+      if (n.triangulatedCount != n.points.size()) {
+        n.triangulation = triangulate(n.points);
+        n.triangulatedCount = n.points.size();
+      }
+      if (!n.fill.none) {
+        const SDL_Color ct = toSdl(n.fill.top, alpha), cb = toSdl(n.fill.bottom, alpha);
+        Batch& b = batchFor(nullptr);
+        const int base = static_cast<int>(b.vertices.size());
+        for (const auto& p : n.points) {
+          SDL_Color c = ct;
+          if (n.fill.gradient && r.height() > 0) c = mix(ct, cb, (p.y - r.y1) / r.height());
+          b.vertices.push_back({m.apply(p.x, p.y), c, {0, 0}});
+        }
+        for (int i : n.triangulation) b.indices.push_back(base + i);
+      }
+      if (n.strokeWidth > 0) {
+        std::vector<SDL_FPoint> pts;
+        for (const auto& p : n.points) pts.push_back({p.x, p.y});
+        addStrokeLoop(m, pts, n.strokeWidth, toSdl(n.strokeColor, alpha), true);
+      }
+      break;
+    }
+    case Kind::Image: {
+      if (SDL_Texture* t = imageTexture(n.imagePath)) {
+        const SDL_Color c = toSdl({1, 1, 1, 1}, alpha);
+        addQuad(t, m, r.x1, r.y1, r.x2, r.y2, c, c);
+      }
+      break;
+    }
+    case Kind::Text: {
+      if (n.text().empty()) break;
+      int w = 0, h = 0;
+      if (SDL_Texture* t = textTexture(n, w, h)) {
+        const SDL_Color c = toSdl(n.fill.top, alpha);
+        addQuad(t, m, r.x1, r.y1, r.x1 + static_cast<float>(w), r.y1 + static_cast<float>(h), c, c);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Renderer::buildFrame(const std::vector<Node*>& trees) {
+  ++frame_;
+  usedBatches_ = 0;
+  for (Node* t : trees)
+    if (t) drawNode(*t, Affine{}, 1.0f);
+}
+
+void Renderer::submitFrame(Color background) {
+  SDL_SetRenderDrawColor(sdl_, static_cast<Uint8>(background.r * 255), static_cast<Uint8>(background.g * 255),
+                         static_cast<Uint8>(background.b * 255), static_cast<Uint8>(background.a * 255));
+  SDL_RenderClear(sdl_);
+  for (size_t i = 0; i < usedBatches_; ++i) {
+    Batch& b = batches_[i];
+    if (b.indices.empty()) continue;
+    SDL_RenderGeometry(sdl_, b.texture, b.vertices.data(), static_cast<int>(b.vertices.size()), b.indices.data(),
+                       static_cast<int>(b.indices.size()));
+  }
+}
+
+void Renderer::drawFrame(const std::vector<Node*>& trees, Color background) {
+  buildFrame(trees);
+  submitFrame(background);
+}
+
+bool Renderer::savePng(const std::string& path) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdl_, &w, &h);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return false;
+  bool ok = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
+            IMG_SavePNG(s, path.c_str()) == 0;
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+bool Renderer::saveGroupJpeg(Node& group, const std::string& path, float quality) {
+  const Rect b = group.stageBounds();
+  if (b.empty()) return false;
+  const int w = std::max(1, static_cast<int>(std::ceil(b.width())));
+  const int h = std::max(1, static_cast<int>(std::ceil(b.height())));
+  SDL_Texture* target = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!target) return false;
+  SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
+  SDL_SetRenderTarget(sdl_, target);
+  // Move the group's bounds to the target's origin: the parent chain's transform without the offset.
+  usedBatches_ = 0;
+  ++frame_;
+  Affine shift;
+  shift.e = -b.x1;
+  shift.f = -b.y1;
+  Affine chain;
+  std::vector<const Node*> ancestors;
+  for (const Node* p = group.parent(); p; p = p->parent()) ancestors.push_back(p);
+  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+    const Node& p = **it;
+    Affine l;
+    const double rad = p.rotation * M_PI / 180.0;
+    l.a = static_cast<float>(std::cos(rad)) * p.xScale;
+    l.b = static_cast<float>(std::sin(rad)) * p.xScale;
+    l.c = -static_cast<float>(std::sin(rad)) * p.yScale;
+    l.d = static_cast<float>(std::cos(rad)) * p.yScale;
+    l.e = p.x;
+    l.f = p.y;
+    chain = chain.then(l);
+  }
+  drawNode(group, shift.then(chain), 1.0f);
+  submitFrame({1, 1, 1, 1});
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  bool ok = s && SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
+            IMG_SaveJPG(s, path.c_str(), std::clamp(static_cast<int>(quality * 100), 1, 100)) == 0;
+  if (s) SDL_FreeSurface(s);
+  SDL_SetRenderTarget(sdl_, previous);
+  SDL_DestroyTexture(target);
+  return ok;
+}
+
+}  // namespace engine

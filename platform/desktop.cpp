@@ -1,0 +1,502 @@
+#include "platform/desktop.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine/loop.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+std::string machineId() {
+  std::ifstream in("/etc/machine-id");
+  std::string id;
+  if (in) std::getline(in, id);
+  if (id.empty()) {
+    char host[256] = {0};
+    gethostname(host, sizeof host - 1);
+    id = host;
+  }
+  return id;
+}
+
+std::string hashHex(const std::string& text) {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+// ---- Device ----
+
+class DesktopDevice : public Device {
+ public:
+  DesktopDevice(DeviceInfo info, CallLog& calls) : info_(std::move(info)), calls_(calls) {}
+  DeviceInfo info() const override { return info_; }
+  void keepScreenOn(bool on) override { calls_.record({"device", "keepScreenOn", {{"on", on ? "1" : "0"}}}); }
+  void setStatusBarHidden(bool hidden) override {
+    calls_.record({"device", "statusBar", {{"hidden", hidden ? "1" : "0"}}});
+  }
+  void setSystemBarMode(const std::string& mode) override { calls_.record({"device", "systemBar", {{"mode", mode}}}); }
+  void vibrate() override { calls_.record({"device", "vibrate", {}}); }
+  void setBadge(int number) override {
+    badge_ = number;
+    calls_.record({"device", "badge", {{"number", std::to_string(number)}}});
+  }
+  int badge() const override { return badge_; }
+  void openUrl(const std::string& url) override {
+    calls_.record({"device", "openUrl", {{"url", url}}});
+    // The address goes to the browser as one argument; no shell sees it.
+    if (std::getenv("LUMORA_NO_BROWSER")) return;
+    pid_t pid = 0;
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, WNOHANG);
+    }
+  }
+  long memoryInUseKb() const override {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+  }
+
+ private:
+  DeviceInfo info_;
+  CallLog& calls_;
+  int badge_ = 0;
+};
+
+// ---- Alert boxes drawn in the game's window ----
+
+class DesktopAlerts : public Alerts {
+ public:
+  DesktopAlerts(engine::Stage* stage, std::string font, float w, float h, Post post)
+      : stage_(stage), font_(std::move(font)), w_(w), h_(h), post_(std::move(post)) {}
+
+  void show(const AlertInfo& alert, std::function<void(const AlertResult&)> done) override {
+    Box box;
+    box.info = alert;
+    box.done = std::move(done);
+    if (stage_) box.group = draw(alert, static_cast<int>(boxes_.size()));
+    boxes_.push_back(std::move(box));
+  }
+
+  std::vector<AlertInfo> onDisplay() const override {
+    std::vector<AlertInfo> out;
+    for (const auto& b : boxes_) out.push_back(b.info);
+    return out;
+  }
+
+  bool press(int index) override {
+    if (boxes_.empty()) return false;
+    const int count = static_cast<int>(boxes_.back().info.buttons.size());
+    if (index < 1 || index > count) return false;
+    finish(boxes_.size() - 1, AlertResult{"clicked", index});
+    return true;
+  }
+
+  bool dismiss() override {
+    if (boxes_.empty()) return false;
+    finish(boxes_.size() - 1, AlertResult{"cancelled", 0});
+    return true;
+  }
+
+ private:
+  struct Box {
+    AlertInfo info;
+    std::function<void(const AlertResult&)> done;
+    engine::Ref group;
+  };
+
+  void finish(size_t i, AlertResult result) {
+    Box box = std::move(boxes_[i]);
+    boxes_.erase(boxes_.begin() + static_cast<long>(i));
+    engine::removeAndForget(box.group);
+    if (box.done) {
+      auto done = std::move(box.done);
+      post_(0, [done, result] { done(result); });
+    }
+  }
+
+  engine::Ref draw(const AlertInfo& a, int depth) {
+    using namespace engine;
+    auto g = newGroup(&stage_->overlay());
+    auto veil = newRect(g.get(), 0, 0, w_, h_);
+    veil->fill = Paint::solid({0, 0, 0, 0.45f});
+    veil->onTouch = [](TouchEvent&) { return true; };  // a native box is modal
+    const float boxW = w_ * 0.8f, pad = w_ * 0.04f;
+    const float titleSize = h_ * 0.028f, textSize = h_ * 0.024f, buttonH = h_ * 0.06f;
+    auto box = newRoundedRect(g.get(), (w_ - boxW) / 2, 0, boxW, 10, w_ * 0.03f);
+    box->fill = Paint::solid({0.96f, 0.96f, 0.97f, 1});
+    float y = pad;
+    auto title = newText(g.get(), a.title, box->x + pad, 0, boxW - 2 * pad, font_, titleSize, Align::Center);
+    title->fill = Paint::solid({0.05f, 0.05f, 0.1f, 1});
+    title->y = y;
+    y += title->contentHeight() + pad * 0.5f;
+    auto text = newText(g.get(), a.message, box->x + pad, y, boxW - 2 * pad, font_, textSize, Align::Center);
+    text->fill = Paint::solid({0.15f, 0.15f, 0.2f, 1});
+    y += text->contentHeight() + pad;
+    const size_t n = std::max<size_t>(1, a.buttons.size());
+    // Side by side when they fit, else one under the other, as the phones do.
+    const bool stacked = n > 2;
+    const float bw = stacked ? boxW - 2 * pad : (boxW - pad * static_cast<float>(n + 1)) / static_cast<float>(n);
+    std::vector<NodePtr> parts;
+    for (size_t i = 0; i < a.buttons.size(); ++i) {
+      const float bx = stacked ? box->x + pad : box->x + pad + static_cast<float>(i) * (bw + pad);
+      const float by = stacked ? y + static_cast<float>(i) * (buttonH + pad * 0.5f) : y;
+      auto b = newRoundedRect(g.get(), bx, by, bw, buttonH, buttonH * 0.3f);
+      b->fill = Paint::solid({0.2f, 0.45f, 0.95f, 1});
+      b->label = a.buttons[i];
+      const int index = static_cast<int>(i) + 1;
+      engine::Ref weakGroup = g;
+      b->onTouch = [this, index, weakGroup](TouchEvent& e) {
+        if (e.phase == Phase::Ended) {
+          for (size_t k = 0; k < boxes_.size(); ++k)
+            if (boxes_[k].group.lock() == weakGroup.lock()) {
+              finish(k, AlertResult{"clicked", index});
+              break;
+            }
+        }
+        return true;
+      };
+      auto t = newText(g.get(), a.buttons[i], bx, 0, bw, font_, textSize, Align::Center);
+      t->y = by + (buttonH - t->contentHeight()) / 2;
+      t->fill = Paint::solid({1, 1, 1, 1});
+    }
+    const float buttonsH = stacked ? static_cast<float>(n) * (buttonH + pad * 0.5f) : buttonH;
+    box->height = y + buttonsH + pad;
+    // Centre the whole box vertically, a little lower for every box already up.
+    const float top = (h_ - box->height) / 2 + static_cast<float>(depth) * h_ * 0.02f;
+    for (const auto& c : g->children())
+      if (c != veil) c->y += top;
+    return g;
+  }
+
+  engine::Stage* stage_;
+  std::string font_;
+  float w_, h_;
+  Post post_;
+  std::vector<Box> boxes_;
+};
+
+// ---- Single-line text fields drawn in the game's window, fed by SDL text input ----
+
+class DesktopTextField : public TextField, public std::enable_shared_from_this<DesktopTextField> {
+ public:
+  DesktopTextField(engine::Stage* stage, TextFieldSpec spec, std::function<void(DesktopTextField*)> onFocus)
+      : stage_(stage), spec_(std::move(spec)), onFocus_(std::move(onFocus)) {}
+  ~DesktopTextField() override { engine::removeAndForget(group_); }
+
+  void build() {
+    if (!stage_) return;
+    using namespace engine;
+    auto g = newGroup(&stage_->overlay());
+    auto box = newRect(g.get(), spec_.x, spec_.y, spec_.width, spec_.height);
+    box->fill = Paint::solid({1, 1, 1, 1});
+    box->strokeColor = {0.5f, 0.5f, 0.55f, 1};
+    box->strokeWidth = 2;
+    std::weak_ptr<DesktopTextField> self = weak_from_this();
+    box->onTouch = [self](TouchEvent& e) {
+      if (e.phase == Phase::Began)
+        if (auto s = self.lock()) s->focus(true);
+      return true;
+    };
+    auto t = newText(g.get(), "", spec_.x + spec_.height * 0.2f, spec_.y, 0, spec_.fontFile, spec_.fontSize);
+    t->fill = Paint::solid({0.1f, 0.1f, 0.1f, 1});
+    auto caret = newRect(g.get(), 0, spec_.y + spec_.height * 0.15f, 2, spec_.height * 0.7f);
+    caret->fill = Paint::solid({0.1f, 0.3f, 0.9f, 1});
+    group_ = g;
+    text_D = t;
+    caret_D = caret;
+    refresh();
+  }
+
+  std::string text() const override { return text_; }
+  void setText(const std::string& text) override {
+    text_ = text;
+    refresh();
+  }
+  void focus(bool on) override {
+    if (on == focused_) return;
+    focused_ = on;
+    if (on) {
+      onFocus_(this);
+      emit(TextFieldPhase::Began);
+    } else {
+      emit(TextFieldPhase::Ended);
+    }
+    refresh();
+  }
+  bool focused() const override { return focused_; }
+  void setVisible(bool on) override {
+    if (auto g = engine::lockAlive(group_)) g->visible = on;
+  }
+  void setListener(std::function<void(TextFieldPhase)> listener) override { listener_ = std::move(listener); }
+
+  void type(const std::string& utf8) {
+    text_ += utf8;
+    refresh();
+    emit(TextFieldPhase::Editing);
+  }
+  void backspace() {
+    if (text_.empty()) return;
+    size_t i = text_.size() - 1;
+    while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80) --i;  // whole UTF-8 character
+    text_.erase(i);
+    refresh();
+    emit(TextFieldPhase::Editing);
+  }
+  void submit() { emit(TextFieldPhase::Submitted); }
+
+ private:
+  void emit(TextFieldPhase phase) {
+    if (listener_) {
+      auto l = listener_;
+      l(phase);
+    }
+  }
+  void refresh() {
+    auto t = engine::lockAlive(text_D);
+    auto c = engine::lockAlive(caret_D);
+    if (!t || !c) return;
+    const bool empty = text_.empty();
+    t->setText(empty ? spec_.placeholder : text_);
+    t->fill = engine::Paint::solid(empty ? engine::Color{0.6f, 0.6f, 0.6f, 1} : engine::Color{0.1f, 0.1f, 0.1f, 1});
+    t->y = spec_.y + (spec_.height - t->contentHeight()) / 2;
+    c->x = t->x + (empty ? 0 : t->contentWidth()) + 1;
+    c->visible = focused_;
+  }
+
+  engine::Stage* stage_;
+  TextFieldSpec spec_;
+  std::function<void(DesktopTextField*)> onFocus_;
+  std::function<void(TextFieldPhase)> listener_;
+  std::string text_;
+  bool focused_ = false;
+  engine::Ref group_, text_D, caret_D;
+};
+
+class DesktopTextFields : public TextFields {
+ public:
+  explicit DesktopTextFields(engine::Stage* stage) : stage_(stage) {
+    if (!stage_) return;
+    stage_->setTextListener([this](const std::string& s) {
+      if (auto f = current()) f->type(s);
+    });
+    stage_->addKeyListener([this](const engine::KeyEvent& e) {
+      auto f = current();
+      if (!f || !e.down) return false;
+      if (e.name == "BackSpace") f->backspace();
+      else if (e.name == "Enter") f->submit();
+      else return false;
+      return true;
+    });
+  }
+  std::shared_ptr<TextField> create(const TextFieldSpec& spec) override {
+    auto f = std::make_shared<DesktopTextField>(stage_, spec, [this](DesktopTextField* field) {
+      auto old = current();
+      for (auto& w : fields_)
+        if (auto s = w.lock(); s && s.get() == field) focused_ = s;
+      if (old && old.get() != field) old->focus(false);
+    });
+    f->build();
+    fields_.push_back(f);
+    return f;
+  }
+  std::shared_ptr<TextField> focused() const override { return current(); }
+  void dropFocus() override {
+    if (auto f = current()) f->focus(false);
+    focused_.reset();
+  }
+
+ private:
+  std::shared_ptr<DesktopTextField> current() const {
+    auto f = focused_.lock();
+    return f && f->focused() ? f : nullptr;
+  }
+  engine::Stage* stage_;
+  std::vector<std::weak_ptr<DesktopTextField>> fields_;
+  std::weak_ptr<DesktopTextField> focused_;
+};
+
+// ---- Phone-only services ----
+
+class StandInNotifications : public Notifications {
+ public:
+  explicit StandInNotifications(CallLog& calls) : calls_(calls) {}
+  void registerTypes(const std::vector<std::string>& types) override {
+    std::string all;
+    for (const auto& t : types) all += (all.empty() ? "" : ",") + t;
+    calls_.record({"notifications", "register", {{"types", all}}});
+  }
+  std::string schedule(double seconds, const std::string& title, const std::string& text,
+                       const std::string& sound) override {
+    const std::string id = "reminder-" + std::to_string(++counter_);
+    scheduled_.push_back(id);
+    calls_.record({"notifications", "schedule",
+                   {{"id", id}, {"seconds", std::to_string(seconds)}, {"title", title}, {"text", text},
+                    {"sound", sound}}});
+    return id;
+  }
+  void cancelAll() override {
+    scheduled_.clear();
+    calls_.record({"notifications", "cancelAll", {}});
+  }
+  std::vector<std::string> scheduled() const override { return scheduled_; }
+
+ private:
+  CallLog& calls_;
+  std::vector<std::string> scheduled_;
+  int counter_ = 0;
+};
+
+class StandInStore : public Store {
+ public:
+  StandInStore(CallLog& calls, Post post) : calls_(calls), post_(std::move(post)) {}
+  void init(const std::string& storeName, std::function<void(const std::string&)> listener) override {
+    listener_ = std::move(listener);
+    calls_.record({"store", "init", {{"store", storeName}}});
+    if (listener_) post_(100, [l = listener_] { l("init"); });
+  }
+  void purchase(const std::string& productId) override {
+    calls_.record({"store", "purchase", {{"product", productId}}});
+    if (listener_) post_(100, [l = listener_] { l("cancelled"); });
+  }
+
+ private:
+  CallLog& calls_;
+  Post post_;
+  std::function<void(const std::string&)> listener_;
+};
+
+class StandInSignIn : public SocialSignIn {
+ public:
+  StandInSignIn(std::string service, CallLog& calls, Post post)
+      : service_(std::move(service)), calls_(calls), post_(std::move(post)) {}
+  void signIn(const std::string& scope,
+              std::function<void(const std::map<std::string, std::string>&)> done) override {
+    calls_.record({service_, "signIn", {{"scope", scope}}});
+    // Until the sign-in sheet is drawn, the person testing has cancelled.
+    post_(200, [done] { done({{"isError", "true"}, {"errorCode", "cancelled"}}); });
+  }
+
+ private:
+  std::string service_;
+  CallLog& calls_;
+  Post post_;
+};
+
+class StandInGameCenter : public GameCenter {
+ public:
+  StandInGameCenter(std::string mode, std::string id, CallLog& calls, Post post)
+      : mode_(std::move(mode)), id_(std::move(id)), calls_(calls), post_(std::move(post)) {}
+  void init(std::function<void(const std::string&)> done) override {
+    calls_.record({"gameCenter", "init", {{"mode", mode_}}});
+    if (mode_ == "silent") return;
+    post_(500, [done, status = mode_] { done(status); });
+  }
+  std::string playerId() const override { return mode_ == "signed in" ? "G:" + id_.substr(0, 10) : ""; }
+  std::string playerName() const override { return mode_ == "signed in" ? "Desktop Player" : ""; }
+
+ private:
+  std::string mode_, id_;
+  CallLog& calls_;
+  Post post_;
+};
+
+class StandInShare : public Share {
+ public:
+  StandInShare(CallLog& calls, Post post) : calls_(calls), post_(std::move(post)) {}
+  void share(const std::string& text, const std::string& url, const std::string& imagePath,
+             std::function<void(bool)> done) override {
+    calls_.record({"share", "share", {{"text", text}, {"url", url}, {"image", imagePath}}});
+    if (done) post_(100, [done] { done(true); });
+  }
+  void askForRating(const std::string& appId) override { calls_.record({"share", "rating", {{"appId", appId}}}); }
+
+ private:
+  CallLog& calls_;
+  Post post_;
+};
+
+}  // namespace
+
+DeviceInfo deviceInfoFor(const Profile& p) {
+  DeviceInfo d;
+  const std::string id = p.deviceId.empty() ? hashHex("lumora:" + machineId()) : p.deviceId;
+  d.deviceId = id;
+  d.vendorId = id;
+  d.localeLanguage = "en";
+  d.localeCountry = "US";
+  if (const char* lang = std::getenv("LANG"); lang && std::string(lang).size() >= 5 && lang[2] == '_') {
+    d.localeLanguage = std::string(lang, 2);
+    d.localeCountry = std::string(lang + 3, 2);
+  }
+  d.safeAreaTop = p.safeTop;
+  d.architecture = "x86_64";
+  d.store = p.store;
+  if (p.platform == "android") {
+    d.platform = "android";
+    d.environment = "device";
+    d.manufacturer = "Desktop";
+    d.model = "Android Profile";
+    d.apiLevel = "33";
+    d.platformVersion = "13";
+    d.architecture = "arm64-v8a";
+  } else if (p.platform == "ios") {
+    d.platform = "ios";
+    d.environment = "device";
+    d.manufacturer = "Apple";
+    d.model = "iPhone14,2";
+    d.platformVersion = "17.2";
+    d.architecture = "arm64";
+  } else if (p.platform == "simulator") {
+    d.platform = "macos";
+    d.environment = "simulator";
+    d.manufacturer = "Desktop";
+    d.model = "Simulator";
+    d.platformVersion = "14.0";
+  } else {
+    d.platform = "linux";
+    d.environment = "device";
+    d.manufacturer = "Desktop";
+    d.model = "Linux";
+    d.platformVersion = "12";
+  }
+  return d;
+}
+
+std::unique_ptr<Platform> newDesktopPlatform(const DesktopSetup& s) {
+  auto owner = std::make_unique<Platform>();
+  Platform& p = *owner;
+  p.files = std::make_unique<Files>(s.resourceDir, s.documentsDir);
+  p.http = newCurlHttp(s.offline);
+  p.alerts = std::make_unique<DesktopAlerts>(s.stage, s.uiFont, s.profile.width, s.profile.height, s.post);
+  p.textFields = std::make_unique<DesktopTextFields>(s.stage);
+  const DeviceInfo info = deviceInfoFor(s.profile);
+  p.device = std::make_unique<DesktopDevice>(info, p.calls);
+  p.notifications = std::make_unique<StandInNotifications>(p.calls);
+  p.store = std::make_unique<StandInStore>(p.calls, s.post);
+  p.facebook = std::make_unique<StandInSignIn>("facebook", p.calls, s.post);
+  p.apple = std::make_unique<StandInSignIn>("apple", p.calls, s.post);
+  p.gameCenter = std::make_unique<StandInGameCenter>(s.profile.gameCenter, info.deviceId, p.calls, s.post);
+  p.share = std::make_unique<StandInShare>(p.calls, s.post);
+  return owner;
+}
+
+}  // namespace platform

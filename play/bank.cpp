@@ -1,0 +1,86 @@
+#include "play/bank.h"
+
+#include "app/game.h"
+#include "app/saved_game.h"
+
+namespace lumora {
+
+namespace {
+bool takeTexts(const json& j, const char* key, std::vector<std::string>& out) {
+  if (!j.contains(key) || !j[key].is_array()) return false;
+  for (const auto& e : j[key]) out.push_back(e.is_string() ? e.get<std::string>() : e.dump());
+  return true;
+}
+}  // namespace
+
+std::optional<QuestionSet> decodeQuestionSet(const std::string& text, std::string& error) {
+  const json j = json::parse(text, nullptr, false);
+  if (!j.is_object()) {
+    error = "not a JSON object";
+    return std::nullopt;
+  }
+  QuestionSet q;
+  const bool ok = takeTexts(j, "questions", q.questions) && takeTexts(j, "answers1", q.answers1) &&
+                  takeTexts(j, "answers2", q.answers2) && takeTexts(j, "answers3", q.answers3) &&
+                  takeTexts(j, "answers4", q.answers4) && takeTexts(j, "correctanswer", q.correctanswer) &&
+                  takeTexts(j, "answerbooks", q.answerbooks) && takeTexts(j, "answerverses", q.answerverses);
+  if (!ok || !j.contains("levels") || !j["levels"].is_array()) {
+    error = "a member is missing or not a list";
+    return std::nullopt;
+  }
+  for (const auto& l : j["levels"]) q.levels.push_back(l.is_number() ? l.get<int>() : std::atoi(l.dump().c_str()));
+  const size_t n = q.questions.size();
+  for (size_t size : {q.answers1.size(), q.answers2.size(), q.answers3.size(), q.answers4.size(),
+                      q.correctanswer.size(), q.answerbooks.size(), q.answerverses.size(), q.levels.size()})
+    if (size != n) {
+      error = "the lists differ in length";
+      return std::nullopt;
+    }
+  return q;
+}
+
+void loadJSONquestionFiles(const Op& next) {
+  Vars& v = V();
+  zprint('c', v.textDivider + "loadJSONquestionFiles");
+  v.categories.clear();
+  v.categoryfilenames.clear();
+  if (auto text = loadFile({"categories.json", platform::Dir::Resources, "questions/"})) {
+    const json j = json::parse(*text, nullptr, false);
+    if (j.is_object()) {
+      takeTexts(j, "texts", v.categories);
+      takeTexts(j, "filenames", v.categoryfilenames);
+    }
+  }
+  if (v.categories.empty()) zprint('c', "questions/categories.json is missing or damaged");
+  v.categoryfilenames.resize(v.categories.size());
+  v.spinner.resize(1);
+  for (size_t i = 0; i < v.categories.size(); ++i) {
+    v.spinner.push_back(v.categories[i]);
+    zprint('c', "category " + std::to_string(i + 1) + ":" + v.categories[i] + ", file:" + v.categoryfilenames[i]);
+  }
+  v.totalNumberOfQuestions = 0;
+  v.categoryFilenames = {"0"};
+  v.questions.clear();
+  v.questions.emplace_back(std::nullopt);  // the free-gold wedge
+  for (size_t i = 0; i < v.categories.size(); ++i) {
+    const std::string& file = v.categoryfilenames[i];
+    v.categoryFilenames.push_back(file);
+    std::optional<QuestionSet> set;
+    std::string error = "the file cannot be opened";
+    if (auto text = loadFile({file, platform::Dir::Resources, "questions/"})) set = decodeQuestionSet(*text, error);
+    if (!set) {
+      // A shipped build always carries valid files; a broken one plays on with that category empty.
+      zprint('c', "question file " + file + " cannot be used: " + error);
+      set = QuestionSet{};
+    }
+    v.totalNumberOfQuestions += static_cast<int>(set->size());
+    zprint('c', "Number of questions:" + std::to_string(set->size()) + ", Total:" +
+                    std::to_string(v.totalNumberOfQuestions));
+    if (!set->questions.empty()) zprint('c', set->questions.front());
+    if (!set->answers1.empty()) zprint('c', "Verified Questions from " + file);
+    v.questions.push_back(std::move(set));
+  }
+  if (next.fn) go2(GoTo{1, next});
+}
+
+}  // namespace lumora
