@@ -50,6 +50,7 @@ Settings loadSettings(const platform::Files& files) {
   take("iOSAppId", s.iOSAppId);
   take("androidAppPackageName", s.androidAppPackageName);
   take("pushProjectNumber", s.pushProjectNumber);
+  take("adAtStartOfGame", s.adAtStartOfGame);
   return s;
 }
 

@@ -48,6 +48,7 @@ struct Settings {
   std::string iOSAppId = "0000000000";
   std::string androidAppPackageName = "com.quillfen.lumora";
   std::string pushProjectNumber = "000000000000";
+  std::string adAtStartOfGame = "off";  // "on" offers the advert for our other game at start-up
 };
 Settings loadSettings(const platform::Files& files);
 

@@ -119,8 +119,7 @@ int Runner::run(const std::string& scriptPath) {
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
-    code = runScript(lines);
-    if (!display_ || display_->headless() || code != 0) return code;
+    return runScript(lines);  // a scripted run ends with its script, in a window too
   }
   if (!display_ || display_->headless()) return code;
   while (!closed_) wait(1000);

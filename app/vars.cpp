@@ -182,6 +182,7 @@ void initializeGameSpecificVariablesOnce() {
   v.iOSAppId = s.iOSAppId;
   v.androidAppPackageName = s.androidAppPackageName;
   v.adDownloadLink = s.adDownloadLink;
+  v.adAtStartOfGame = s.adAtStartOfGame;
   v.gameTitleFontSize = 0.052 * v.H;
   v.gameSubtitleFontSize = 0.05 * v.H;
   v.gameCreditFontSize = 0.0275 * v.H;

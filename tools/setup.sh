@@ -14,6 +14,8 @@ packages=(
 content_packages=(
   python3 diatheke sword-text-kjv sword-text-web
   fluidsynth fluid-soundfont-gm lame sox libsox-fmt-mp3 librsvg2-bin imagemagick
+  fonts-kristi fonts-open-sans fonts-lato fonts-sil-andika fonts-league-spartan fonts-jetbrains-mono
+  fonts-texgyre fonts-quattrocento
 )
 
 want=("${packages[@]}")

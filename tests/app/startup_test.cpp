@@ -1,0 +1,153 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "app/game.h"
+#include "app/system.h"
+#include "support/test_game.h"
+
+using namespace lumora;
+using lumora::testing::TestGame;
+
+TEST(StartUp, TheFirstScreenFollowsTheSavedRecord) {
+  struct Case {
+    const char* record;
+    const char* scheduled;
+  } cases[] = {
+      {R"({"agreeToTerms":"yes","auth_type":""})", "go2 {1, connectScreen, [\"continueAtStartUp\"]}"},
+      {R"({"agreeToTerms":"yes","auth_type":"email"})", "go2 {1, titleScreen, [\"continueAtStartUp\"]}"},
+      {R"({"agreeToTerms":"not yet","numberOfQuestionsAnswered":4})", "go2 {1, progressAndRankingScreen, []}"},
+      {R"({"ageRangeGiven":"13to16"})", "go2 {1, disclaimerScreen, [\"13to16\"]}"},
+      {R"({})", "go2 {1, ageSelectionScreen, []}"},
+  };
+  for (const auto& c : cases) {
+    TestGame t;
+    t.writeGameJson(c.record);
+    t.start();
+    t.advance(1999);
+    EXPECT_FALSE(t.logged(c.scheduled)) << "the splash is held 2000 ms";
+    t.advance(1);
+    EXPECT_TRUE(t.logged(c.scheduled)) << c.record;
+    EXPECT_EQ(t.countLogged("#gotoArrays"), 2u) << "one hold and one first screen";
+  }
+}
+
+TEST(StartUp, TheSplashHoldIsTheLoadingTimeButAtLeast2000Ms) {
+  for (double loading : {300.0, 2500.0}) {
+    TestGame t;
+    std::deque<double> readings{10000.0, 10000.0 + loading};
+    game().realMs = [&readings] {
+      const double r = readings.front();
+      if (readings.size() > 1) readings.pop_front();
+      return r;
+    };
+    double shownAt = -1;
+    registerOp(op("ageSelectionScreen", [&] { shownAt = game().loop.now(); }));
+    t.start();  // startGame runs at 1 ms and goes straight on to continueGame
+    t.advance(5000);
+    EXPECT_DOUBLE_EQ(shownAt, 1 + std::max(2000.0, loading) + 1) << loading;
+  }
+}
+
+TEST(StartUp, TheStartDateIsSetOnceAndKeptByLaterStarts) {
+  TestGame t;
+  t.start();
+  const double started = G().num("dtStarted");
+  const std::string date = G().text("dateStarted");
+  EXPECT_EQ(started, 1798761600);
+  t.advance(3600 * 1000.0);
+  startGame();
+  EXPECT_EQ(G().num("dtStarted"), started);
+  EXPECT_EQ(G().text("dateStarted"), date);
+}
+
+TEST(StartUp, ARestartShowsTheSplashAgainAndHandlesEventsOnce) {
+  TestGame t;
+  int grants = 0;
+  registerOp(op("addLivesEveryDayIfZero", [&] { ++grants; }));
+  t.start();
+  t.advance(3000);
+  EXPECT_TRUE(displayed(V().G_movingCircles));
+  startGame();
+  EXPECT_TRUE(displayed(V().G_splash));
+  EXPECT_TRUE(displayed(V().background_D));
+  EXPECT_EQ(t.countLogged("VERY FIRST startGame"), 1u);
+  onSystemEvent("applicationResume");
+  onSystemEvent("applicationResume");
+  EXPECT_EQ(grants, 1);
+}
+
+TEST(StartUp, TheAdvertIsOfferedOncePerProcessAndCloses) {
+  TestGame t;
+  t.resources().write("settings.json", R"({"adAtStartOfGame":"on"})");
+  game().settings = loadSettings(*game().platform->files);
+  t.start();
+  t.advance(2001);
+  EXPECT_TRUE(displayed(V().G_ad));
+  // A tap in the close zone: the player said no, start-up goes on.
+  t.tap(static_cast<float>(0.95 * V().W), static_cast<float>(0.02 * V().H));
+  EXPECT_FALSE(displayed(V().G_ad));
+  EXPECT_EQ(G().text("clickedAd"), "NO");
+  t.advance(1);
+  EXPECT_TRUE(t.logged("go2 {1, ageSelectionScreen, []}"));
+  startGame();
+  t.advance(3000);
+  EXPECT_FALSE(displayed(V().G_ad));
+  EXPECT_EQ(t.countLogged("adScreen, [false]"), 1u);
+  // The more-games icon shows it regardless.
+  adScreen(true);
+  EXPECT_TRUE(displayed(V().G_ad));
+}
+
+TEST(StartUp, APlayerWhoTappedTheAdvertKeepsYes) {
+  TestGame t;
+  t.resources().write("settings.json", R"({"adAtStartOfGame":"on"})");
+  game().settings = loadSettings(*game().platform->files);
+  t.writeGameJson(R"({"clickedAd":"YES"})");
+  t.start();
+  t.advance(2001);
+  EXPECT_FALSE(displayed(V().G_ad)) << "never offered again once tapped";
+  adScreen(true);
+  t.tap(static_cast<float>(0.95 * V().W), static_cast<float>(0.02 * V().H));
+  EXPECT_EQ(G().text("clickedAd"), "YES");
+}
+
+TEST(StartUp, TappingTheAdvertShowsTheNoticeThenOpensTheLink) {
+  TestGame t;
+  t.start();
+  adScreen(true);
+  t.tap(static_cast<float>(V().MW), static_cast<float>(V().MH));
+  EXPECT_EQ(G().text("clickedAd"), "YES");
+  t.advance(1000);
+  auto shown = game().platform->alerts->onDisplay();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, "Please Note");
+  game().platform->alerts->press(1);
+  t.advance(1);
+  EXPECT_EQ(game().platform->calls.calls().back().what, "openUrl");
+  t.advance(1000);
+  EXPECT_FALSE(displayed(V().G_ad));
+}
+
+TEST(GameCenter, TheStartGoesOnExactlyOnce) {
+  struct Case {
+    const char* mode;
+    double goesOnAt;  // game time at which continueGame's hold is scheduled
+  } cases[] = {{"signed in", 501}, {"not signed in", 501}, {"silent", 10001}};
+  for (const auto& c : cases) {
+    Options o;
+    o.platform = "ios";
+    o.gameCenter = c.mode;
+    TestGame t(o);
+    t.start();
+    t.advance(c.goesOnAt - 2);
+    EXPECT_EQ(t.countLogged("splash hold"), 0u) << c.mode;
+    t.advance(1);
+    EXPECT_EQ(t.countLogged("splash hold"), 1u) << c.mode;
+    t.advance(20000);
+    EXPECT_EQ(t.countLogged("splash hold"), 1u) << c.mode;
+    EXPECT_EQ(G().text("iOSplayerID") == "none", std::string(c.mode) != "signed in" && std::string(c.mode) != "silent");
+  }
+}

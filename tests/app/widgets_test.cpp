@@ -1,0 +1,150 @@
+#include "app/widgets.h"
+
+#include <gtest/gtest.h>
+
+#include "app/game.h"
+#include "support/test_game.h"
+
+using namespace lumora;
+using engine::Phase;
+using lumora::testing::TestGame;
+
+namespace {
+engine::NodePtr makeButton(std::vector<std::string>& phases) {
+  auto b = engine::newRect(&game().stage.root(), 100, 100, 100, 50);
+  fw_buttonTouch(*b, [&phases](engine::TouchEvent& e) {
+    phases.push_back(e.phase == Phase::Began ? "began" : e.phase == Phase::Ended ? "ended" : "cancelled");
+  }, "test");
+  return b;
+}
+}  // namespace
+
+TEST(Button, FiresOncePerPressAndStaysDisabled) {
+  TestGame t;
+  t.start();
+  std::vector<std::string> phases;
+  auto b = makeButton(phases);
+  t.tap(150, 120);
+  t.tap(150, 120);  // the second press finds it disabled
+  EXPECT_EQ(phases, (std::vector<std::string>{"began", "ended"}));
+  b->isEnabled = true;
+  t.tap(200, 150);  // the edge counts as inside
+  EXPECT_EQ(phases.size(), 4u);
+}
+
+TEST(Button, IgnoresTouchesDuringTransitions) {
+  TestGame t;
+  t.start();
+  std::vector<std::string> phases;
+  auto b = makeButton(phases);
+  auto leaving = engine::newGroup(&game().stage.root());
+  groupsOut(1, {{1, "leaving", leaving}});
+  t.tap(150, 120);
+  EXPECT_TRUE(phases.empty());
+  t.advance(650);
+  t.tap(150, 120);
+  EXPECT_EQ(phases.size(), 2u);
+}
+
+TEST(Button, AFingerThatLeavesCancelsThePress) {
+  TestGame t;
+  t.start();
+  std::vector<std::string> phases;
+  auto b = makeButton(phases);
+  game().stage.touch(Phase::Began, 150, 120);
+  game().stage.touch(Phase::Moved, 400, 400);
+  game().stage.touch(Phase::Ended, 400, 400);
+  EXPECT_EQ(phases, (std::vector<std::string>{"began", "cancelled"}));
+  EXPECT_TRUE(b->isEnabled);
+}
+
+TEST(Alerts, QueuedAlertsShowOneAfterAnother) {
+  TestGame t;
+  t.start();
+  std::vector<std::string> answered;
+  for (const char* title : {"One", "Two", "Three"})
+    showAlert(title, "text", {"Okay", "No"}, [&answered, title](const json& e) {
+      answered.push_back(std::string(title) + ":" + e["action"].get<std::string>() + ":" + e["index"].dump());
+    });
+  auto& alerts = *game().platform->alerts;
+  ASSERT_EQ(alerts.onDisplay().size(), 1u);
+  EXPECT_EQ(alerts.onDisplay()[0].title, "One");
+  alerts.press(2);
+  t.advance(1);
+  EXPECT_EQ(answered, (std::vector<std::string>{"One:clicked:2"}));
+  ASSERT_EQ(alerts.onDisplay().size(), 1u);
+  EXPECT_EQ(alerts.onDisplay()[0].title, "Two");  // about 1 ms after the first was answered
+  alerts.dismiss();
+  t.advance(1);
+  alerts.press(1);
+  t.advance(1);
+  EXPECT_EQ(answered.back(), "Three:clicked:1");
+  EXPECT_EQ(answered[1], "Two:cancelled:0");
+  EXPECT_TRUE(V().nativeAlerts.empty());
+}
+
+TEST(MessageBox, ChoicesLeadOnAndAnOddLastElementIsIgnored) {
+  TestGame t;
+  t.start();
+  int chosen = 0;
+  MessageParams p;
+  p.text = "Title";
+  p.choices = {std::string("First"), std::vector<GoTo>{GoTo{1, op("first", [&] { chosen = 1; })}},
+               std::string("Only closes"), std::monostate{}, std::string("Dangling")};
+  displayMessage(p);
+  EXPECT_TRUE(V().displayMessageIsUp);
+  auto& root = game().stage.root();
+  EXPECT_EQ(lumora::testing::textsContaining(root, "Dangling").size(), 0u);
+  auto first = lumora::testing::textsContaining(root, "First");
+  ASSERT_EQ(first.size(), 1u);
+  const auto b = first[0]->stageBounds();
+  t.tap((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);
+  EXPECT_FALSE(displayed(V().G_message));
+  EXPECT_FALSE(V().displayMessageIsUp);
+  t.advance(1);
+  EXPECT_EQ(chosen, 1);
+}
+
+TEST(MessageBox, SpacingShrinksWhenTheChoicesDoNotFitAndFollowsTheProgressScreen) {
+  TestGame t;
+  t.start();
+  MessageParams p;
+  p.text = "Get more";
+  for (int i = 0; i < 12; ++i) {
+    p.choices.emplace_back(std::string("A long choice that wraps over two lines on a phone ") + std::to_string(i));
+    p.choices.resize(p.choices.size() + 1);  // an action that only closes the box
+  }
+  displayMessage(p);
+  auto a = lumora::testing::textsContaining(game().stage.root(), "phone 0")[0];
+  auto b = lumora::testing::textsContaining(game().stage.root(), "phone 1")[0];
+  const float gap = b->y - (a->y + a->contentHeight());
+  EXPECT_GT(gap, 0);
+  EXPECT_LT(gap, 1.0f);  // free space is at least 1, shared by 13 gaps
+  engine::removeAndForget(V().G_message);
+
+  V().yAfterShowingTotals = 500;
+  MessageParams q;
+  q.text = "Next";
+  q.choices = {std::string("Go"), std::monostate{}};
+  displayMessage(q);
+  auto go = lumora::testing::textsContaining(game().stage.root(), "Go")[0];
+  const float expected = static_cast<float>(500 - 0.05 * V().H);
+  const float shift = std::floor((static_cast<float>(V().H) - (expected + 0.02f * static_cast<float>(V().H))) * 0.25f);
+  EXPECT_FLOAT_EQ(go->y, expected + (shift > 1 ? shift : 0));
+}
+
+TEST(Veils, PleaseWaitGoesAfterASecond) {
+  TestGame t;
+  t.start();
+  showPleaseWait("Please wait...");
+  EXPECT_TRUE(displayed(V().G_pleaseWait));
+  destroyG_pleaseWait();
+  t.advance(999);
+  EXPECT_TRUE(displayed(V().G_pleaseWait));
+  t.advance(1);
+  EXPECT_FALSE(displayed(V().G_pleaseWait));
+  pauseGame("Restoring Game...");
+  EXPECT_TRUE(displayed(V().G_pause));
+  unpauseGame();
+  EXPECT_FALSE(displayed(V().G_pause));
+}
