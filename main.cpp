@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/game.h"
 #include "app/runner.h"
 #include "app/startup.h"
 #include "engine/text.h"
 #include "platform/desktop.h"
+#include "tools/tools.h"
 
 namespace {
 
@@ -25,7 +27,8 @@ const char* kUsage =
     "              [--headless] [--script FILE] [--log FILE]\n"
     "       lumora --self-test | --convert-questions SRC OUTDIR | --print-statements\n";
 
-bool parseOptions(int argc, char** argv, lumora::Options& o, std::string& tool, std::string& error) {
+bool parseOptions(int argc, char** argv, lumora::Options& o, std::string& tool, std::vector<std::string>& toolArgs,
+                  std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -82,11 +85,12 @@ bool parseOptions(int argc, char** argv, lumora::Options& o, std::string& tool, 
       tool = a;
     } else if (a == "--convert-questions") {
       tool = a;
-      i += 2;
-      if (i >= argc) {
+      if (i + 2 >= argc) {
         error = "--convert-questions needs SRC and OUTDIR";
         return false;
       }
+      toolArgs = {argv[i + 1], argv[i + 2]};
+      i += 2;
     } else if (a == "--help" || a == "-h") {
       error = "";
       return false;
@@ -109,15 +113,13 @@ std::string defaultStore(const std::string& platform) {
 int main(int argc, char** argv) {
   lumora::Options options;
   std::string tool, error;
-  if (!parseOptions(argc, argv, options, tool, error)) {
+  std::vector<std::string> toolArgs;
+  if (!parseOptions(argc, argv, options, tool, toolArgs, error)) {
     if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
     std::fputs(kUsage, error.empty() ? stdout : stderr);
     return error.empty() ? 0 : 2;
   }
-  if (!tool.empty()) {
-    std::fprintf(stderr, "%s: not built yet\n", tool.c_str());
-    return 2;
-  }
+  if (!tool.empty()) return lumora::runTool(tool, toolArgs, options);
   if (options.store.empty()) options.store = defaultStore(options.platform);
   if (options.headless) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
