@@ -60,6 +60,7 @@ struct ProcessFlags {
   bool gameCenterLoggedInAlready = false;
   bool restoringGame = false;
   bool systemEventsRegistered = false;
+  bool developerKeyRegistered = false;
 };
 
 class Game {

@@ -74,6 +74,13 @@ void startGame() {
   initSoundAndMusic();
   callOp("initiFacebook");
   callOp("bindNotifications");
+  if (V().isSimulator == 1 && !game().flags.developerKeyRegistered) {
+    game().flags.developerKeyRegistered = true;
+    game().stage.addKeyListener([](const engine::KeyEvent& e) {
+      onDeveloperKey(e.name, e.down);
+      return false;
+    });
+  }
   if (game().launchArguments.contains("notification"))
     callOp("notificationListener", {game().launchArguments["notification"]});
   logLine("launch arguments: " + game().launchArguments.dump());

@@ -148,3 +148,66 @@ TEST(Veils, PleaseWaitGoesAfterASecond) {
   unpauseGame();
   EXPECT_FALSE(displayed(V().G_pause));
 }
+
+TEST(IconButton, TogglesOnItsPhaseAndIsUsedUpUnlessMultiPress) {
+  TestGame t;
+  t.start();
+  int fired = 0;
+  IconButtonParams p;
+  p.group = &game().stage.root();
+  p.filenames = {"web.png", "kjv.png"};
+  p.onEvent = Phase::Began;
+  p.onEventRoutine = [&](engine::TouchEvent&) { ++fired; };
+  p.x = 10;
+  p.y = 10;
+  p.width = 80;
+  p.multiPress = true;
+  IconButton b = fw_newIconButton(p);
+  auto picture = [&] { return engine::lockAlive(b.group)->children()[1]->imagePath; };
+  EXPECT_NE(picture().find("web.png"), std::string::npos);
+  t.tap(50, 50);
+  EXPECT_EQ(fired, 1);
+  EXPECT_NE(picture().find("kjv.png"), std::string::npos);
+  t.tap(50, 50);
+  EXPECT_EQ(fired, 2);  // multi-press: enabled again after every press
+  EXPECT_NE(picture().find("web.png"), std::string::npos);
+
+  IconButtonParams once = p;
+  once.multiPress = false;
+  once.onEvent = Phase::Ended;
+  once.x = 200;
+  once.circles = true;
+  IconButton c = fw_newIconButton(once);
+  t.tap(240, 50);
+  t.tap(240, 50);
+  EXPECT_EQ(fired, 3);
+  EXPECT_FLOAT_EQ(engine::lockAlive(c.group)->alpha, 0.35f);  // used up
+}
+
+TEST(CloseMark, LeadsBackByTheGroupItCloses) {
+  TestGame t;
+  t.start();
+  std::vector<std::string> went;
+  registerOp(opWithArgs("titleScreen", [&](const Args& a) { went.push_back("title " + a[0].get<std::string>()); }));
+  registerOp(opWithArgs("connectScreen", [&](const Args& a) { went.push_back("connect " + a[0].get<std::string>()); }));
+  struct Case {
+    engine::Ref Vars::*group;
+    const char* expected;
+  } cases[] = {{&Vars::G_emailReg, "connect L_close"}, {&Vars::G_connect, "title 4L_close"},
+               {&Vars::G_progress, "title 5L_close"}};
+  for (const auto& c : cases) {
+    auto g = engine::newGroup(&game().stage.root());
+    V().*c.group = g;
+    showCloseButton("test", *g);
+    auto mark = engine::lockAlive(V().close_D);
+    ASSERT_TRUE(mark);
+    const auto b = mark->stageBounds();
+    EXPECT_FLOAT_EQ(b.x2, static_cast<float>(V().W));  // on the right edge, at the top
+    EXPECT_FLOAT_EQ(b.y1, 0);
+    game().stage.touch(Phase::Began, (b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);  // reacts on the touch's start
+    t.advance(1);
+    EXPECT_EQ(went.back(), c.expected);
+    g->removeSelf();
+  }
+  EXPECT_FALSE(displayed(V().G_emailReg)) << "the e-mail form is closed at once";
+}
