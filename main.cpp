@@ -13,6 +13,7 @@
 #include "app/game.h"
 #include "app/runner.h"
 #include "app/startup.h"
+#include "play/followup.h"
 #include "engine/text.h"
 #include "platform/desktop.h"
 #include "tools/tools.h"
@@ -170,6 +171,7 @@ int main(int argc, char** argv) {
     game.mixer = engine::newSdlMixer();
 
     lumora::registerStartupOps();
+    lumora::registerFollowupOps();
     lumora::Runner runner(game, display.get());
     lumora::launch();
     code = runner.run(options.script);

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/loop.h"
 #include "engine/mixer.h"
 #include "engine/node.h"
 
@@ -232,7 +233,22 @@ struct Vars {
       G_emailReg, G_title, G_intro, G_ageSelection, G_disclaimer, G_readBible, G_readBibleContent, G_tutorial,
       G_tutorial2, G_movingCircles, G_stars, G_rays, G_rewardFireworks, G_bigFirework, G_supportUs;
   Ref background_D, ad_D, close_D, pauseBG_D, pause_D, D_pleaseWait;
-  Ref continueButton_D, tryAgainButton_D, tryAgainHighlight_D;
+
+  // ---- Answer follow-up: the continue and try-again buttons
+  Ref continue_C, continue_B, continueCircles_D, continue2_C, continue2_B, coin_C, cost_D, continueCircles_D2;
+  Ref tryAgain_D, hilightTryAgain_D;
+  engine::TweenId continueTransition = 0, continueTransition2 = 0;
+  Ref progressTitle_D, level_D, countDown_D, countDownMeter_D;
+  std::optional<std::string> isAnswerRightThisTime;
+  int chosenPowerUp = 0;
+  int spinResult = 0;
+  std::optional<std::function<void()>> go2AfterAchievements;
+  std::string go2AfterAchievementsName;
+  std::string cameToTutorialPaneFrom;
+  bool noInternet = false;
+  std::string gotoURL;
+  std::function<void()> goHereAfterSupportUsScreen;
+  engine::TweenId fbIconTransition = 0;
 };
 
 // The screen groups of V by field name ("G_title" ...), for scripted runs and dumps.

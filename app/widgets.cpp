@@ -233,9 +233,9 @@ void displayMessage(const MessageParams& p) {
         [action](TouchEvent& e) {
           if (e.phase != Phase::Ended) return;
           Vars& vars = V();
-          if (auto c = engine::lockAlive(vars.continueButton_D)) c->isEnabled = true;
-          engine::removeAndForget(vars.tryAgainButton_D);
-          engine::removeAndForget(vars.tryAgainHighlight_D);
+          if (auto c = engine::lockAlive(vars.continue_C)) c->isEnabled = true;
+          engine::removeAndForget(vars.tryAgain_D);
+          engine::removeAndForget(vars.hilightTryAgain_D);
           engine::removeAndForget(vars.G_message);
           if (action) go2(*action);
           playSound(vars.s_newselection, 0.5);

@@ -121,7 +121,7 @@ void playMusic(const std::string& file, int loops, std::optional<double> fadeIn,
 
 void restartMainMusic() {
   playMusic(V().progressScreenMusic, -1, 3000, 2000, true);
-  if (auto b = engine::lockAlive(V().tryAgainButton_D)) b->isEnabled = true;
+  if (auto b = engine::lockAlive(V().continue2_C)) b->isEnabled = true;
 }
 
 }  // namespace lumora

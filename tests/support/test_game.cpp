@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/startup.h"
+#include "play/followup.h"
 #include "platform/desktop.h"
 
 namespace lumora::testing {
@@ -137,6 +138,7 @@ TestGame::TestGame(Options options, bool withQuestions) {
   mixer_ = mixer.get();
   game_->mixer = std::move(mixer);
   registerStartupOps();
+  registerFollowupOps();
 }
 
 TestGame::~TestGame() { setGame(nullptr); }
