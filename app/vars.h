@@ -14,6 +14,10 @@
 #include "engine/loop.h"
 #include "engine/mixer.h"
 #include "engine/node.h"
+#include "online/online_vars.h"
+#include "play/economy_vars.h"
+#include "play/progress_vars.h"
+#include "play/question_vars.h"
 
 namespace lumora {
 
@@ -34,7 +38,8 @@ struct NativeAlert {
   std::function<void(const nlohmann::json& event)> next;  // may be empty
 };
 
-struct Vars {
+// The screens' own fields live in the structs it builds on, one per area of the game.
+struct Vars : EconomyVars, QuestionVars, ProgressVars, OnlineVars {
   // ---- Build identity
   std::string version = "1.9";
   std::string buildVersion = "26";
