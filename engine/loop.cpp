@@ -7,10 +7,12 @@ namespace engine {
 
 void Loop::push(TimeMs due, bool isTween, std::uint64_t id) { events_.push(Event{due, seq_++, isTween, id}); }
 
-TimerId Loop::after(TimeMs delay, std::function<void()> fn, Ref owner) {
+TimerId Loop::addTimer(TimeMs due, TimeMs period, int count, std::function<void()> fn, Ref owner) {
   const TimerId id = nextId_++;
   Timer t;
-  t.due = now_ + std::max(0.0, delay);
+  t.due = due;
+  t.period = period;
+  t.remaining = count;
   t.fn = std::move(fn);
   t.owned = !owner.expired();
   t.owner = std::move(owner);
@@ -19,18 +21,13 @@ TimerId Loop::after(TimeMs delay, std::function<void()> fn, Ref owner) {
   return id;
 }
 
+TimerId Loop::after(TimeMs delay, std::function<void()> fn, Ref owner) {
+  return addTimer(now_ + std::max(0.0, delay), 0, 1, std::move(fn), std::move(owner));
+}
+
 TimerId Loop::every(TimeMs period, std::function<void()> fn, int count, Ref owner) {
-  const TimerId id = nextId_++;
-  Timer t;
-  t.period = std::max(1.0, period);
-  t.due = now_ + t.period;
-  t.remaining = count;
-  t.fn = std::move(fn);
-  t.owned = !owner.expired();
-  t.owner = std::move(owner);
-  push(t.due, false, id);
-  timers_.emplace(id, std::move(t));
-  return id;
+  period = std::max(1.0, period);
+  return addTimer(now_ + period, period, count, std::move(fn), std::move(owner));
 }
 
 void Loop::cancelTimer(TimerId id) { timers_.erase(id); }

@@ -90,6 +90,7 @@ class Loop {
     bool operator>(const Event& o) const { return due != o.due ? due > o.due : seq > o.seq; }
   };
 
+  TimerId addTimer(TimeMs due, TimeMs period, int count, std::function<void()> fn, Ref owner);
   void push(TimeMs due, bool isTween, std::uint64_t id);
   void fireTimer(std::uint64_t id);
   void finishTween(std::uint64_t id);
