@@ -51,6 +51,14 @@ Settings loadSettings(const platform::Files& files) {
   take("androidAppPackageName", s.androidAppPackageName);
   take("pushProjectNumber", s.pushProjectNumber);
   take("adAtStartOfGame", s.adAtStartOfGame);
+  if (j.contains("requestMultiplier") && j["requestMultiplier"].is_number_integer() && j["requestMultiplier"] > 0)
+    s.requestMultiplier = j["requestMultiplier"].get<long long>();
+  if (j.contains("locationAccessText") && j["locationAccessText"].is_string()) {
+    const std::string t = j["locationAccessText"].get<std::string>();
+    const bool wellFormed = t.size() == 52 && t.rfind("data=", 0) == 0 &&
+                            t.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-", 5) == std::string::npos;
+    if (wellFormed) s.locationAccessText = t;
+  }
   return s;
 }
 

@@ -3,6 +3,7 @@
 // and G, the log and the flags that survive a restart. Everything the game does reaches them through game().
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include "app/log.h"
 #include "app/record.h"
+#include "app/scheduler.h"
 #include "app/vars.h"
 #include "engine/loop.h"
 #include "engine/mixer.h"
@@ -49,6 +51,10 @@ struct Settings {
   std::string androidAppPackageName = "com.quillfen.lumora";
   std::string pushProjectNumber = "000000000000";
   std::string adAtStartOfGame = "off";  // "on" offers the advert for our other game at start-up
+  // Agreed with the game server: the factor of the request checksum, and the text the location script expects
+  // ("data=" and 47 of a-z, 0-9 and '-', 52 characters in all).
+  long long requestMultiplier = 7919;
+  std::string locationAccessText = "data=lumora-location-0000-0000-0000-0000-0000-000000";
 };
 Settings loadSettings(const platform::Files& files);
 
@@ -61,6 +67,12 @@ struct ProcessFlags {
   bool restoringGame = false;
   bool systemEventsRegistered = false;
   bool developerKeyRegistered = false;
+  bool requestedSupport = false;            // the support-us screen was shown in this run
+  engine::TimerId movingCirclesTimer = 0;  // the one refresh chain of the background circles
+  bool justRestoredGame = false;                      // set by the restore reply, cleared by the title screen
+  bool showAchievementScreenFirst = false;            // the finished game's achievements were shown first
+  bool askForNotificationsOnlyOncePerSession = false;  // the player was asked about reminders in this run
+  bool waitingForServerIdForNotifications = false;     // the title screen's wait for the server id is running
 };
 
 class Game {
@@ -80,6 +92,7 @@ class Game {
   ProcessFlags flags;
   std::unique_ptr<Vars> v;
   Record g;
+  std::map<engine::TimerId, PendingGoTo> pendingGoTos;  // scheduled go-to entries, for dumps
   json launchArguments = json::object();  // what the app was opened with (a notification record, ...)
 
   // Milliseconds of real time, for measuring work such as loading; tests replace it.

@@ -17,10 +17,7 @@ Op op(std::string name, std::function<void()> fn) {
 Op opWithArgs(std::string name, std::function<void(const Args&)> fn) { return Op{std::move(name), std::move(fn)}; }
 
 namespace {
-std::map<std::uint64_t, PendingGoTo>& pending() {
-  static std::map<std::uint64_t, PendingGoTo> entries;
-  return entries;
-}
+std::map<engine::TimerId, PendingGoTo>& pending() { return game().pendingGoTos; }
 
 std::map<std::string, Op>& registry() {
   static std::map<std::string, Op> ops;
@@ -37,6 +34,8 @@ std::string describe(const GoTo& e) {
 }  // namespace
 
 void registerOp(const Op& op) { registry()[op.name] = op; }
+
+void clearOps() { registry().clear(); }
 
 bool isRegistered(const std::string& name) { return registry().count(name) > 0; }
 

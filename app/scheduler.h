@@ -25,6 +25,8 @@ Op opWithArgs(std::string name, std::function<void(const Args&)> fn);
 // Operations by name, for screens that other modules reach without including them. An operation that is
 // not registered logs that it is not built yet and does nothing else.
 void registerOp(const Op& op);
+// Forgets every registered operation (a test starts from none).
+void clearOps();
 Op namedOp(const std::string& name);
 bool isRegistered(const std::string& name);
 // Runs a named operation now.

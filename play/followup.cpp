@@ -18,9 +18,6 @@ using engine::TouchEvent;
 
 namespace {
 
-// The support-us screen was shown in this run.
-bool requestedSupport = false;
-
 struct Layout {
   float b, top;
 };
@@ -402,8 +399,8 @@ void go2AfterProgressRankingScreen() {
   const int answered = G().integer("numberOfQuestionsAnswered");
   const double now = getDateTimeValue();
   const bool longAgo = !G().has("lastTimeRequestedSupport") || now - G().num("lastTimeRequestedSupport") > 360;
-  if (answered > 14 && (!requestedSupport || (answered % 15 == 0 && longAgo))) {
-    requestedSupport = true;
+  if (answered > 14 && (!game().flags.requestedSupport || (answered % 15 == 0 && longAgo))) {
+    game().flags.requestedSupport = true;
     G().set("lastTimeRequestedSupport", now);
     G().set("lastLevelRequestedSupport", G().integer("level"));
     saveGame();

@@ -4,13 +4,11 @@
 #include <cmath>
 
 #include "app/game.h"
+#include "screens/sound.h"
 
 namespace lumora {
 
 namespace {
-
-// One chain of refreshes per process: a restart makes a new layer but must not start a second chain.
-engine::TimerId movingCirclesTimer = 0;
 
 void addMovingCircle(engine::Node& layer, double x, double y) {
   Vars& v = V();
@@ -49,8 +47,10 @@ void startMovingCircles() {
   for (int i = 0; i < 5; ++i)
     addMovingCircle(*layer, 2 * v.W + game().random(static_cast<int>(0.1 * v.W)),
                     -v.FH + std::uniform_real_distribution<double>(0, 2 * v.FH)(game().rng));
-  game().loop.cancelTimer(movingCirclesTimer);
-  movingCirclesTimer = game().loop.after(1000, [] { startMovingCircles(); });
+  // One chain of refreshes per process: a restart makes a new layer but must not start a second chain.
+  auto& chain = game().flags.movingCirclesTimer;
+  game().loop.cancelTimer(chain);
+  chain = game().loop.after(1000, [] { startMovingCircles(); });
 }
 
 std::optional<RotatingCircles> showRotatingCircles(engine::Node* group, engine::Node* target,
@@ -88,6 +88,41 @@ std::optional<RotatingCircles> showRotatingCircles(engine::Node* group, engine::
   out.rotation = game().loop.tween(spin);
   out.image = img;
   return out;
+}
+
+void effect1(engine::Node& group) {
+  Vars& v = V();
+  playSound(v.s_woosh);
+  const float W = static_cast<float>(v.W), H = static_cast<float>(v.H), w = 0.03f * W;
+  const engine::Color white{1, 1, 1, 1}, yellow{1, 1, 0, 1};
+  struct Bar {
+    float offset, width;  // the bar's centre from the cluster's centre, and its width
+    engine::Color color;
+  };
+  // Drawn in this order: the yellow bars under the white ones.
+  const Bar bars[] = {{0, 4 * w, yellow},
+                      {-1.75f * w, 1.5f * w, {1, 1, 0, 0.7f}},
+                      {0, w, white},
+                      {-1.2f * w, 0.8f * w, white},
+                      {1.2f * w, 0.8f * w, white}};
+  for (int k = 0; k < 8; ++k) {
+    const float centre = 0.14f * W * static_cast<float>(k);
+    for (const Bar& b : bars) {
+      auto bar = engine::newRect(&group, centre + b.offset - b.width / 2, 3 * H, b.width, 1);
+      engine::Color clear = b.color;
+      clear.a = 0;
+      bar->fill = engine::Paint::vertical(b.color, clear);
+      engine::TweenSpec t;
+      t.target = bar;
+      t.time = v.transitionTime;
+      t.ease = engine::Ease::OutCubic;
+      t.to.y = -2 * H;
+      t.to.height = 2 * H;
+      engine::Ref ref = bar;
+      t.onComplete = [ref]() mutable { engine::removeAndForget(ref); };
+      game().loop.tween(t);
+    }
+  }
 }
 
 }  // namespace lumora
