@@ -13,7 +13,12 @@
 #include "app/game.h"
 #include "app/runner.h"
 #include "app/startup.h"
+#include "play/economy.h"
+#include "online/database.h"
 #include "play/followup.h"
+#include "screens/title.h"
+#include "play/question.h"
+#include "play/progress.h"
 #include "engine/text.h"
 #include "platform/desktop.h"
 #include "tools/tools.h"
@@ -26,7 +31,7 @@ const char* kUsage =
     "              [--server URL] [--offline] [--seed N] [--clock EPOCH_SECONDS] [--device-id ID]\n"
     "              [--game-center signed-in|not-signed-in|silent]\n"
     "              [--headless] [--script FILE] [--log FILE]\n"
-    "       lumora --self-test | --convert-questions SRC OUTDIR | --print-statements\n";
+    "       lumora --self-test | --check-content | --convert-questions SRC OUTDIR | --print-statements\n";
 
 bool parseOptions(int argc, char** argv, lumora::Options& o, std::string& tool, std::vector<std::string>& toolArgs,
                   std::string& error) {
@@ -82,7 +87,7 @@ bool parseOptions(int argc, char** argv, lumora::Options& o, std::string& tool, 
       if (!value(o.script)) return false;
     } else if (a == "--log") {
       if (!value(o.logFile)) return false;
-    } else if (a == "--self-test" || a == "--print-statements") {
+    } else if (a == "--self-test" || a == "--check-content" || a == "--print-statements") {
       tool = a;
     } else if (a == "--convert-questions") {
       tool = a;
@@ -171,7 +176,12 @@ int main(int argc, char** argv) {
     game.mixer = engine::newSdlMixer();
 
     lumora::registerStartupOps();
+    lumora::registerHubOps();
     lumora::registerFollowupOps();
+    lumora::registerQuestionOps();
+    lumora::registerProgressOps();
+    lumora::registerDatabaseOps();
+    lumora::registerEconomyOps();
     lumora::Runner runner(game, display.get());
     lumora::launch();
     code = runner.run(options.script);

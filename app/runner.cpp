@@ -63,6 +63,16 @@ void Runner::appEvent(engine::AppEvent event) {
   }
 }
 
+void Runner::settleRequests() {
+  auto& http = *game_.platform->http;
+  const Uint64 start = SDL_GetTicks64();
+  http.poll();
+  while (http.inFlight() > 0 && SDL_GetTicks64() - start < 10000) {
+    SDL_Delay(1);
+    http.poll();
+  }
+}
+
 void Runner::renderFrame() {
   if (!display_) return;
   display_->renderer().drawFrame({&game_.stage.root(), &game_.stage.overlay()});
@@ -83,14 +93,16 @@ bool Runner::frame(double dt) {
 
 void Runner::wait(double ms) {
   if (!display_ || display_->headless()) {
-    // Step so that replies that arrived meanwhile are handed over between steps; timing stays exact.
+    // Step so that replies are handed over between steps; timing stays exact. A request in flight is let
+    // finish in real time before game time moves on, so a scripted run against a real server is repeatable.
     double left = ms;
     while (left > 0) {
+      settleRequests();
       const double step = std::min(left, 50.0);
       game_.loop.advance(step);
-      game_.platform->http->poll();
       left -= step;
     }
+    settleRequests();
     return;
   }
   Uint64 last = SDL_GetPerformanceCounter();

@@ -28,6 +28,7 @@ class Runner {
 
  private:
   bool frame(double dt);  // one window frame; false when the window closed
+  void settleRequests();  // headless: lets requests in flight finish (10 s at most) and hands over their replies
   bool execute(const std::string& line, std::string& error);
   bool press(const std::string& text, std::string& error);
   void touchAt(engine::Phase phase, double fx, double fy);

@@ -187,7 +187,7 @@ void initializeGameSpecificVariablesOnce() {
   v.gameSubtitleFontSize = 0.05 * v.H;
   v.gameCreditFontSize = 0.0275 * v.H;
   v.fontSizeForAchievementLabels = 0.64 * 0.05 * v.H;
-  v.questionsCredit = "Questions written by the Lumora team\nin partnership with HVTC";
+  v.questionsCredit = "Questions and Answers\nby the Lumora team and HVTC";
   v.gameVerse =
       "     For the word of God is living and active, and sharper than any two-edged sword, piercing even to the "
       "dividing of soul and spirit, of both joints and marrow, and is able to discern the thoughts and intentions "

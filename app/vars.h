@@ -254,6 +254,25 @@ struct Vars : EconomyVars, QuestionVars, ProgressVars, OnlineVars {
   std::string gotoURL;
   std::function<void()> goHereAfterSupportUsScreen;
   engine::TweenId fbIconTransition = 0;
+
+  // ---- Title screen
+  int reachedTitleScreen = 0;                      // 1 once the title screen was shown in this run
+  std::optional<double> lastTimeHelpIconPressed;   // game time of the last press on the help icon
+  Ref emailIcon_D, fbIcon_D, fbIconRotatingCircleObj, fbShareIcon_D, deviceShareIcon_D;
+  engine::TweenId emailIconTransition = 0, fbShareTransition = 0, deviceShareTransition = 0;
+  std::optional<int> resetCounter, resetCounter2, resetCounter3;  // taps of the three test gestures
+  std::string goToConnectScreenFrom;
+  Ref gameTitle_D, gameSubtitle_D, versionLine_D, playButton_D;
+
+  // ---- Entry screens: age selection, adult check, disclaimer, intro
+  std::string heldBackAgeRange;  // the child range chosen, written to G once the sum is solved
+  std::string adultCheckAnswer;  // a - b in decimal
+  std::string adultCheckEntry;   // the digits typed so far
+  Ref adultCheckEntry_D;
+  double disclaimerFontSize = 0, introVerseFontSize = 0;  // the sizes the fit loops settled on
+
+  // ---- Tutorial panes
+  double tutorialFontSize = 0;  // the size the first pane's fit loop settled on
 };
 
 // The screen groups of V by field name ("G_title" ...), for scripted runs and dumps.

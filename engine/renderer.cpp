@@ -40,7 +40,9 @@ SDL_Color mix(SDL_Color a, SDL_Color b, float t) {
 
 int segmentsFor(float radius) { return std::clamp(static_cast<int>(radius / 2.0f), 6, 48); }
 
-// Ear clipping for simple polygons; the star of the fireworks is concave.
+// Ear clipping for simple polygons; the star of the fireworks is concave. Of the ears, the one that closes with
+// the shortest diagonal goes first: that avoids long thin fans, whose large bounding boxes cost a software
+// rasterizer dearly (a five-pointed star comes out as its five tips around the pentagon).
 std::vector<int> triangulate(const std::vector<Point>& p) {
   const int n = static_cast<int>(p.size());
   std::vector<int> out;
@@ -59,13 +61,15 @@ std::vector<int> triangulate(const std::vector<Point>& p) {
   auto inside = [&](int a, int b, int c, int q) {
     return cross(a, b, q) >= 0 && cross(b, c, q) >= 0 && cross(c, a, q) >= 0;
   };
-  int guard = 0;
-  while (idx.size() > 3 && guard++ < n * n) {
-    bool clipped = false;
+  while (idx.size() > 3) {
     const int m = static_cast<int>(idx.size());
+    int best = -1;
+    float bestDiagonal = 0;
     for (int i = 0; i < m; ++i) {
-      int a = idx[(i + m - 1) % m], b = idx[i], c = idx[(i + 1) % m];
+      const int a = idx[(i + m - 1) % m], b = idx[i], c = idx[(i + 1) % m];
       if (cross(a, b, c) <= 0) continue;
+      const float dx = p[c].x - p[a].x, dy = p[c].y - p[a].y, diagonal = dx * dx + dy * dy;
+      if (best >= 0 && diagonal >= bestDiagonal) continue;
       bool ear = true;
       for (int q : idx)
         if (q != a && q != b && q != c && inside(a, b, c, q)) {
@@ -73,12 +77,12 @@ std::vector<int> triangulate(const std::vector<Point>& p) {
           break;
         }
       if (!ear) continue;
-      out.insert(out.end(), {a, b, c});
-      idx.erase(idx.begin() + i);
-      clipped = true;
-      break;
+      best = i;
+      bestDiagonal = diagonal;
     }
-    if (!clipped) break;
+    if (best < 0) break;
+    out.insert(out.end(), {idx[(best + m - 1) % m], idx[best], idx[(best + 1) % m]});
+    idx.erase(idx.begin() + best);
   }
   if (idx.size() == 3) out.insert(out.end(), {idx[0], idx[1], idx[2]});
   return out;

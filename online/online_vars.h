@@ -1,7 +1,9 @@
 #pragma once
 // Fields of V that belong to the database commands, their replies, the ranking lists and the location.
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,18 @@
 namespace lumora {
 
 struct OnlineVars {
+  // ---- Sending: the repeat guard, the last command sent, the completion callbacks
+  double lastTimeAccessedDatabase = 0;               // game time of the last call that passed the guard
+  std::optional<std::uint64_t> lastParams;           // the identity of that call's params record (0: it had none)
+  std::optional<int> lastQuery;                      // number of the last command sent in this run
+  std::map<int, std::string> afterAccessingDBgoHere;  // command number -> operation run after its reply
+
+  // ---- The ranking flag as text: "preparingforbusy", "busy" or empty (V.gettingRanking is true while set)
+  std::string gettingRankingFlag;
+
+  // ---- Start-up with the server record
+  std::optional<std::string> noDBrecordYet;  // "YES" once this run decided to create a server record
+  int noPromptToRestore = 0;                 // 1 once the restore question was put in this run
 };
 
 }  // namespace lumora

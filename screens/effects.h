@@ -22,4 +22,8 @@ struct RotatingCircles {
 std::optional<RotatingCircles> showRotatingCircles(engine::Node* group, engine::Node* target,
                                                    std::optional<double> delay = std::nullopt);
 
+// The light beams of the title screen: eight clusters of bars that shoot up through group and out of the screen,
+// with a woosh. The bars remove themselves when they are out.
+void effect1(engine::Node& group);
+
 }  // namespace lumora

@@ -30,7 +30,11 @@ TEST(StartUp, TheFirstScreenFollowsTheSavedRecord) {
     EXPECT_FALSE(t.logged(c.scheduled)) << "the splash is held 2000 ms";
     t.advance(1);
     EXPECT_TRUE(t.logged(c.scheduled)) << c.record;
-    EXPECT_EQ(t.countLogged("#gotoArrays"), 2u) << "one hold and one first screen";
+    size_t firstScreens = 0;
+    for (const char* screen : {"connectScreen", "titleScreen", "progressAndRankingScreen", "disclaimerScreen",
+                               "ageSelectionScreen"})
+      firstScreens += t.countLogged(std::string("go2 {1, ") + screen);
+    EXPECT_EQ(firstScreens, 1u) << "exactly one first screen";
   }
 }
 

@@ -196,6 +196,7 @@ TEST(ProgressRule, LevelUpLivesAndTheSupportScreen) {
 TEST(ProgressRule, TheEndOfTheGameOffersPlayingAgain) {
   TestGame t;
   t.start();
+  t.advance(5000);  // past the start-up, which would open the real progress screen for a finished game
   G().set("numberOfQuestionsAnswered", V().totalNumberOfQuestions);
   G().set("bestFinishedAccuracy", 87.5);
   auto progress = screen(&Vars::G_progress);

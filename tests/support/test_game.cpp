@@ -8,7 +8,12 @@
 #include <sstream>
 
 #include "app/startup.h"
+#include "play/economy.h"
+#include "online/database.h"
 #include "play/followup.h"
+#include "screens/title.h"
+#include "play/question.h"
+#include "play/progress.h"
 #include "platform/desktop.h"
 
 namespace lumora::testing {
@@ -105,6 +110,7 @@ TestGame::TestGame(Options options, bool withQuestions) {
   options.documents = documents_.path();
   if (!options.clock) options.clock = 1798761600;  // 2027-01-01 00:00:00 UTC
   if (!options.seed) options.seed = 7;
+  clearOps();  // operations registered by an earlier test may point into objects that are gone
   game_ = std::make_unique<Game>(options);
   setGame(game_.get());
   game_->log.setQuiet(true);
@@ -138,7 +144,12 @@ TestGame::TestGame(Options options, bool withQuestions) {
   mixer_ = mixer.get();
   game_->mixer = std::move(mixer);
   registerStartupOps();
+  registerHubOps();
   registerFollowupOps();
+  registerQuestionOps();
+  registerProgressOps();
+  registerDatabaseOps();
+  registerEconomyOps();
 }
 
 TestGame::~TestGame() { setGame(nullptr); }

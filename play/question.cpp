@@ -1,0 +1,598 @@
+#include "play/question.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/game.h"
+#include "app/saved_game.h"
+#include "app/scheduler.h"
+#include "app/widgets.h"
+#include "play/followup.h"
+#include "play/powerups.h"
+#include "screens/fireworks.h"
+#include "screens/sound.h"
+
+namespace lumora {
+
+using engine::Node;
+using engine::NodePtr;
+using engine::Phase;
+using engine::TouchEvent;
+
+namespace {
+
+constexpr double kTick = 18;       // ms between countdown ticks
+constexpr double kTickStep = 0.65;  // countdown units per tick
+constexpr double kScoreStep = 14;   // ms between steps of the score count-down
+
+const char* const kShowMe = "Show me, I don't know";
+
+json updateCommand(const std::string& command) { return json::array({json{{"command", command}}}); }
+
+void sendToServer(const std::string& command, double delay = 1) {
+  go2(GoTo{delay, namedOp("accessDB"), updateCommand(command)});
+}
+
+// Entry s (1-based) of a list in G, as a number.
+int listEntry(const std::string& field, int s) {
+  const json& list = G()[field];
+  if (!list.is_array() || s < 1 || s > static_cast<int>(list.size()) || !list[static_cast<size_t>(s - 1)].is_number())
+    return 0;
+  return list[static_cast<size_t>(s - 1)].get<int>();
+}
+
+void addToListEntry(const std::string& field, int s, int amount) {
+  json list = G()[field];
+  if (!list.is_array() || s < 1 || s > static_cast<int>(list.size())) return;
+  list[static_cast<size_t>(s - 1)] = list[static_cast<size_t>(s - 1)].get<int>() + amount;
+  G().set(field, list);
+}
+
+void addToCount(const std::string& field, int amount) { G().set(field, G().integer(field) + amount); }
+
+const QuestionSet* spunSet() {
+  const Vars& v = V();
+  const size_t slot = static_cast<size_t>(v.spinResult);
+  if (slot < 1 || slot > v.questions.size() || !v.questions[slot - 1]) return nullptr;
+  return &*v.questions[slot - 1];
+}
+
+const std::string& element(const std::vector<std::string>& list, int n) {
+  static const std::string none;
+  return n >= 1 && n <= static_cast<int>(list.size()) ? list[static_cast<size_t>(n - 1)] : none;
+}
+
+bool tallScreen() { return V().H / V().W > 16.0 / 9.0; }
+bool hasNotch() { return G().text("phoneHasNotch") == "YES"; }
+
+void tweenTo(const NodePtr& target, double time, engine::Ease ease, engine::TweenTo to) {
+  engine::TweenSpec t;
+  t.target = target;
+  t.time = time;
+  t.ease = ease;
+  t.to = to;
+  game().loop.tween(t);
+}
+
+void fadeOut(const Ref& ref, double time) {
+  if (auto n = engine::lockAlive(ref)) {
+    engine::TweenTo to;
+    to.alpha = 0.0f;
+    tweenTo(n, time, engine::Ease::Linear, to);
+  }
+}
+
+// The countdown number, right-aligned at the end of the corner icons' row.
+void showCountDownNumber(int d) {
+  Vars& v = V();
+  auto number = engine::lockAlive(v.countDown_D);
+  if (!number) {
+    auto icons = engine::lockAlive(v.G_icons);
+    if (!icons) return;
+    number = engine::newText(icons.get(), "", 0, static_cast<float>(v.topLineFontY), 0, v.font(2),
+                             static_cast<float>(v.topLineFontSize));
+    v.countDown_D = number;
+  }
+  number->setText(std::to_string(d));
+  number->x = static_cast<float>(0.99 * v.W) - number->contentWidth();
+}
+
+void setMeterWidth() {
+  Vars& v = V();
+  if (auto meter = engine::lockAlive(v.countDownMeter_D))
+    meter->width = static_cast<float>(std::max(0.0, v.W / 1000 * v.countDown));
+}
+
+void wrongAnswerMusic() {
+  const Vars& v = V();
+  playMusic(v.answeredWrongMusic, 0, 0, 2000);
+  playMusic(v.progressScreenMusic, -1, 3000, 2000, true);
+}
+
+void continueOnQuestionScreen() {
+  go2(GoTo{1, op("displayAndManageContinueButton", [] {
+             if (auto q = engine::lockAlive(V().G_question)) displayAndManageContinueButton("V.G_question", *q);
+           })});
+}
+
+void countAnswer() {
+  addToCount("numberOfQuestionsAnswered", 1);
+  addToListEntry("questionCounterPerCategory", V().spinResult, 1);
+}
+
+// After an answer or a time-out: the way to read the answer in the Bible, once per question.
+void readAnswerOffer(std::optional<int> answer) {
+  Vars& v = V();
+  if (v.lastQuestionTriedToReanswer == v.question) return;
+  auto question = engine::lockAlive(v.G_question);
+  if (!question) return;
+  if (!answer || *answer == 0) {
+    for (size_t i = 0; i < 5; ++i) {
+      fadeOut(v.answerPane_D[i], 500);
+      fadeOut(v.answers_D[i], 500);
+    }
+    return;
+  }
+  const size_t chosen = static_cast<size_t>(*answer - 1);
+  auto pane = engine::lockAlive(v.answerPane_D[chosen]);
+  auto text = engine::lockAlive(v.answers_D[chosen]);
+  auto pane1 = engine::lockAlive(v.answerPane_D[0]);
+  auto text1 = engine::lockAlive(v.answers_D[0]);
+  if (!pane || !text || !pane1 || !text1) return;
+  const float paneTop = pane1->y, textTop = text1->y;
+  for (size_t i = 0; i < 5; ++i) {
+    if (i == chosen) continue;
+    fadeOut(v.answerPane_D[i], 500);
+    fadeOut(v.answers_D[i], 500);
+  }
+  engine::TweenTo slidePane, slideText;
+  slidePane.y = paneTop;
+  slideText.y = textTop;
+  tweenTo(pane, 500, engine::Ease::OutCubic, slidePane);
+  tweenTo(text, 500, engine::Ease::OutCubic, slideText);
+
+  const bool wrong = v.thisAnswerRight.value_or("") == "no";
+  std::string label = "Read Answer in Bible";
+  if (wrong) label += " & Try Again";
+  displayTryAgainButton(*question, label, v.H, engine::Align::Center, v.mainFontSize);
+  auto button = engine::lockAlive(v.hilightTryAgain_D);
+  auto buttonText = engine::lockAlive(v.tryAgain_D);
+  if (!button || !buttonText) return;
+  const float dy = paneTop + pane->height + static_cast<float>(0.05 * v.H) - button->y;
+  engine::TweenTo b, bt;
+  b.y = button->y + dy;
+  bt.y = buttonText->y + dy;
+  tweenTo(button, 500, engine::Ease::OutCubic, b);
+  tweenTo(buttonText, 500, engine::Ease::OutCubic, bt);
+  if (!wrong) return;
+  engine::Ref ref = button;
+  for (int i = 1; i <= 20; ++i)
+    game().loop.after(300.0 * i, [ref, i] {
+      if (auto p = engine::lockAlive(ref)) p->fill = engine::Paint::solid(i % 2 == 1 ? V().color2a : V().color1a);
+    }, ref);
+}
+
+// After every accepted answer and after a time-out: accuracy, certificates and the end of the game.
+void afterAnswerBookkeeping() {
+  Vars& v = V();
+  const int answered = G().integer("numberOfQuestionsAnswered");
+  const int right = G().integer("numberOfQuestionsAnsweredRight");
+  const double accuracy = answered > 0 ? std::floor(static_cast<double>(right) / answered * 1000) / 10 : 0;
+  G().set("accuracy", accuracy);
+  saveGame();
+
+  const int k = v.spinResult - 1;
+  const QuestionSet* set = spunSet();
+  std::string certs = G().text("certsEarned", "NNNNNN");
+  if (set && k >= 1 && k <= static_cast<int>(certs.size()) &&
+      listEntry("questionCounterPerCategory", v.spinResult) > static_cast<int>(set->size()) &&
+      certs[static_cast<size_t>(k - 1)] == 'N') {
+    certs[static_cast<size_t>(k - 1)] = 'Y';
+    G().set("reportDateCertEarnedToThisField", "dateCert" + std::to_string(k) + "Earned");
+    for (const char* list : {"newCertToCelebrateA", "newCertToCelebrateB"}) {
+      json l = G()[list];
+      if (!l.is_array()) l = json::array();
+      l.push_back(k);
+      G().set(list, l);
+    }
+    if (certs == "YYYYYN") {
+      certs = "YYYYYY";
+      json l = G()["newCertToCelebrateB"];
+      l.push_back(6);
+      G().set("newCertToCelebrateB", l);
+    }
+    G().set("certsEarned", certs);
+    zprint('a', "certificate earned: " + std::to_string(k) + ", certsEarned=" + certs);
+    saveGame();
+    sendToServer("updateMainGameVariables");
+  }
+
+  if (v.totalNumberOfQuestions > 0 && answered == v.totalNumberOfQuestions) {
+    zprint('Q', "the last question of the game has been answered");
+    if (accuracy > G().num("bestFinishedAccuracy")) {
+      G().set("bestFinishedAccuracy", accuracy);
+      G().set("bestFinishedScore", G().integer("score"));
+    }
+    playMusic(v.startGameMusic, -1, 0, 0);
+    saveGame();
+    sendToServer("addToFinishers", 1000);
+    sendToServer("getBestFinishedAccuracy", 2000);
+  }
+}
+
+void scoreCountDownStep() {
+  Vars& v = V();
+  if (auto number = engine::lockAlive(v.countDown_D); number && !number->text().empty()) {
+    number->setText(std::to_string(std::min(10, static_cast<int>(std::floor(v.countDown / 100)) + 1)));
+    number->x = static_cast<float>(0.99 * v.W) - number->contentWidth();
+  }
+  if (v.countDown > 0) {
+    v.countDown -= 60;
+    setMeterWidth();
+    for (int i = 0; i < 3; ++i) callOp("addOneToScore");
+    v.scoreCountDownTimer = game().loop.after(kScoreStep, scoreCountDownStep);
+    return;
+  }
+  v.countDown = -1000;
+  saveGame();
+  sendToServer("updateMainGameVariables");
+  continueOnQuestionScreen();
+}
+
+void timeOut() {
+  Vars& v = V();
+  zprint('a', "out of time");
+  v.countDown = -1000;
+  v.countDownActive = false;
+  fadeOutPowerUpRow();
+  v.thisAnswerRight = "no";
+  callOp("addToLives", {-1});
+  playSound(v.s_woosh);
+  countAnswer();
+  wrongAnswerMusic();
+  readAnswerOffer(std::nullopt);
+  afterAnswerBookkeeping();
+  continueOnQuestionScreen();
+}
+
+void countDownTick() {
+  Vars& v = V();
+  if (!v.countDownActive) return;
+  if (v.displayMessageIsUp || displayed(v.G_pleaseWait)) {
+    v.countDownTimer = game().loop.after(200, countDownTick);
+    return;
+  }
+  v.countDown -= kTickStep;
+  const int d = static_cast<int>(std::floor(v.countDown / 65)) + 1;
+  if (auto meter = engine::lockAlive(v.countDownMeter_D)) {
+    if (d == 6 && v.meterChange == 0) {
+      meter->fill = engine::Paint::solid({1, 1, 0, 1});
+      v.meterChange = 1;
+    } else if (d == 3 && v.meterChange == 1) {
+      meter->fill = engine::Paint::solid({1, 0, 0, 1});
+      v.meterChange = 2;
+    }
+  }
+  showCountDownNumber(d);
+  if (v.countDown > 0) {
+    if (v.countDown < 990) showPowerUpCircles();
+    setMeterWidth();
+    v.countDownTimer = game().loop.after(kTick, countDownTick);
+    return;
+  }
+  timeOut();
+}
+
+void stopCountDowns() {
+  Vars& v = V();
+  game().loop.cancelTimer(v.countDownTimer);
+  game().loop.cancelTimer(v.scoreCountDownTimer);
+  v.countDownTimer = v.scoreCountDownTimer = 0;
+}
+
+// Steps 2 and 3 of the set-up: the question and its Bible references.
+void readQuestion(const QuestionSet& set, int n) {
+  Vars& v = V();
+  v.question = element(set.questions, n);
+  v.bookRefs = createRefsList(element(set.answerbooks, n));
+  v.verseRefs = createRefsList(element(set.answerverses, n));
+  if (v.currentAnswerVerseNumber > static_cast<int>(v.verseRefs.size()) || v.currentAnswerVerseNumber < 1)
+    v.currentAnswerVerseNumber = 1;
+  v.answerBook = element(v.bookRefs, v.currentAnswerVerseNumber);
+  v.answerVerse = element(v.verseRefs, v.currentAnswerVerseNumber);
+  v.answerBookNumber.reset();
+  for (size_t i = 0; i < v.bookNames.size(); ++i)
+    if (v.bookNames[i] == v.answerBook) v.answerBookNumber = static_cast<int>(i + 1);
+  if (!v.answerBookNumber) zprint('d', "BOOK NAME WRONG - V.answerBook='" + v.answerBook + "'");
+  if (v.answerVerse.empty()) zprint('d', "VERSE MISSING - question " + std::to_string(n));
+  if (v.bookRefs.size() != v.verseRefs.size())
+    zprint('d', "BOOKS AND VERSES DIFFER - " + std::to_string(v.bookRefs.size()) + " books, " +
+                    std::to_string(v.verseRefs.size()) + " verses");
+}
+
+struct Texts {
+  NodePtr question;
+  std::array<NodePtr, 5> answers;
+  double gap = 0;
+};
+
+// Step 4 of the set-up: the group and its six texts at font size f.
+Texts buildTexts(const QuestionSet& set, int n, double f) {
+  Vars& v = V();
+  engine::removeAndForget(v.G_question);
+  auto group = engine::newGroup(&game().stage.root());
+  group->y = static_cast<float>(v.H);
+  v.G_question = group;
+
+  const std::array<std::string, 4> bank{element(set.answers1, n), element(set.answers2, n), element(set.answers3, n),
+                                        element(set.answers4, n)};
+  const int c = std::atoi(element(set.correctanswer, n).c_str());
+  v.lengthOfQuestionAndAnswerTexts = v.question.size();
+  for (const auto& a : bank) v.lengthOfQuestionAndAnswerTexts += a.size();
+  if (v.question != v.lastQuestion) {
+    v.lastRandom24 = 4 * (game().random(4) - 1) + 1;
+    v.lastQuestion = v.question;
+  }
+  const std::vector<int> order = answerVariation(v.lastRandom24);
+  v.correctAnswer = 0;
+  for (size_t i = 0; i < order.size(); ++i)
+    if (order[i] == c) v.correctAnswer = static_cast<int>(i + 1);
+
+  const float W = static_cast<float>(v.W), x = 0.075f * W, wrap = 0.85f * W;
+  const float size = static_cast<float>(f);
+  Texts t;
+  t.question = engine::newText(group.get(), v.question, x, 0, wrap, v.font(2), size, engine::Align::Left);
+  for (size_t i = 0; i < 4; ++i)
+    t.answers[i] = engine::newText(group.get(), bank[static_cast<size_t>(order[i] - 1)], x, 0, wrap, v.font(2), size,
+                                   engine::Align::Center);
+  t.answers[4] = engine::newText(group.get(), kShowMe, x, 0, wrap, v.font(2),
+                                 std::min(size, static_cast<float>(v.mainFontSize)), engine::Align::Center);
+  double heights = t.question->contentHeight();
+  for (const auto& a : t.answers) heights += a->contentHeight();
+  t.gap = (0.78 * v.H - heights) / 6;
+  return t;
+}
+
+void L_next() {
+  Vars& v = V();
+  game().loop.cancelTimer(v.countDownTimer);
+  v.countDownTimer = game().loop.after(1000, countDownTick);
+}
+
+}  // namespace
+
+std::vector<int> answerVariation(int row) {
+  std::vector<int> order{1, 2, 3, 4};
+  for (int r = 1; r < std::clamp(row, 1, 24); ++r) std::next_permutation(order.begin(), order.end());
+  return order;
+}
+
+std::vector<std::string> createRefsList(const std::string& text) {
+  std::string s = text.substr(0, text.find('\r'));
+  if (s.empty() || s.back() != ';') s += ';';
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t semi = s.find(';'); semi != std::string::npos; semi = s.find(';', start)) {
+    out.push_back(s.substr(start, semi - start));
+    start = semi + 1;
+  }
+  return out;
+}
+
+void cancelMeterTransitions() {
+  Vars& v = V();
+  for (engine::TweenId* t : {&v.meterTransition1, &v.meterTransition2, &v.meterTransition3})
+    if (*t) game().loop.cancelTween(*t);
+}
+
+void questionScreen() {
+  Vars& v = V();
+  zprint('a', "questionScreen");
+  // 1. A fresh showing: one countdown at a time.
+  v.chosenPowerUp = 0;
+  v.isAnswerRightThisTime.reset();
+  v.boltPressed = v.bombPressed = false;
+  v.meterChange = 0;
+  v.countDownActive = false;
+  stopCountDowns();
+
+  // 2, 3. The question of the spun category and its references.
+  const QuestionSet* set = spunSet();
+  const int n = listEntry("questionCounterPerCategory", v.spinResult);
+  if (!set || n < 1 || n > static_cast<int>(set->size())) {
+    zprint('a', "questionScreen: no question " + std::to_string(n) + " in slot " + std::to_string(v.spinResult));
+    return;
+  }
+  readQuestion(*set, n);
+
+  // 4, 5. The texts, smaller while they do not fit.
+  const double minGap = (hasNotch() || tallScreen()) ? 0.06 * v.H : 0.03 * v.H;
+  const double smallest = 0.3 * v.mainFontSize;  // below this a text can never be read: it stands as it is
+  double f = 1.45 * v.mainFontSize;
+  Texts t = buildTexts(*set, n, f);
+  while (!(t.gap > minGap && t.question->contentHeight() > 0) && f > smallest) {
+    f = std::floor(f * 0.95 * 100) / 100;
+    t = buildTexts(*set, n, f);
+  }
+  auto group = engine::lockAlive(v.G_question);
+
+  // 6. Long texts get proportionally longer.
+  v.countDown = 1000;
+  if (v.lengthOfQuestionAndAnswerTexts > 149)
+    v.countDown = std::floor(1000.0 * static_cast<double>(v.lengthOfQuestionAndAnswerTexts) / 150);
+
+  // 7. Places.
+  double top = v.topLineFontSize + 0.06 * v.H;
+  if (hasNotch()) top += v.notchAddY;
+  else if (tallScreen()) top += 0.03 * v.H;
+  t.question->y = static_cast<float>(top);
+  double y = top + t.question->contentHeight() + 0.03 * v.H;
+  for (const auto& a : t.answers) {
+    a->y = static_cast<float>(y);
+    y += a->contentHeight() + t.gap;
+  }
+
+  // 8. The panes, each a button with its text in front.
+  const float W = static_cast<float>(v.W), H = static_cast<float>(v.H);
+  for (size_t i = 0; i < 5; ++i) {
+    const NodePtr& text = t.answers[i];
+    auto pane = engine::newRoundedRect(group.get(), 0.05f * W, text->y - 0.01f * H, 0.9f * W,
+                                       text->contentHeight() + 0.02f * H, 0.02f * H);
+    pane->fill = engine::Paint::solid(i < 4 ? v.color0a : v.color1a);
+    pane->strokeColor = {1, 1, 1, 1};
+    pane->strokeWidth = std::floor(0.005f * H) + 1;
+    text->toFront();
+    v.answerPane_D[i] = pane;
+    v.answers_D[i] = text;
+    const int position = i < 4 ? static_cast<int>(i + 1) : 0;
+    fw_buttonTouch(
+        *pane,
+        [position](TouchEvent& e) {
+          playSound(V().s_newselection, 0.5);
+          L_questionAnswered(e, position);
+        },
+        "L_answered");
+  }
+
+  // 9. The meter under the score, with its borders.
+  float meterTop = 0;
+  if (auto score = engine::lockAlive(v.scoreTextObj_D)) {
+    const engine::Rect b = score->stageBounds();
+    meterTop = b.y1 + 1.1f * b.height() + 0.004f * H;
+  } else {
+    // Without the corner icons the row's metrics still place the meter where the score would stand.
+    auto probe = engine::newText(nullptr, "0", 0, 0, 0, v.font(2), static_cast<float>(v.topLineFontSize));
+    meterTop = static_cast<float>(v.topLineFontY) + 1.1f * probe->contentHeight() + 0.004f * H;
+  }
+  const float meterH = 0.04f * H;
+  auto meter = engine::newRect(group.get(), 0, meterTop, static_cast<float>(v.W / 1000 * v.countDown), meterH);
+  meter->fill = engine::Paint::solid(v.currentCategoryFill);
+  v.countDownMeter_D = meter;
+  v.countDownActive = true;
+  engine::removeAndForget(v.G_countDownMeterBorders);
+  auto borders = engine::newGroup(group.get());
+  v.G_countDownMeterBorders = borders;
+  engine::newRect(borders.get(), 0, meterTop - 0.004f * H, W, 0.004f * H);
+  engine::newRect(borders.get(), 0, meterTop + meterH, W, 0.004f * H);
+
+  // 10. The power-ups.
+  displayPowerUps(*group);
+
+  // 11. The category and the question's number over the meter.
+  auto label = engine::newText(group.get(), v.spinResultText, 0, 0, 0, v.font(3),
+                               static_cast<float>(0.7 * v.mainFontSize));
+  label->x = (W - label->contentWidth()) / 2;
+  label->y = meterTop + (meterH - label->contentHeight()) / 2;
+
+  // 12. In with the question, out with the screens it replaces.
+  groupsOut(2, {GroupMove{1, "V.G_spin", v.G_spin, nullptr}, GroupMove{0, "V.G_readBible", v.G_readBible, nullptr}});
+  groupsIn(2, {GroupMove{0, "V.G_icons", v.G_icons, nullptr}, GroupMove{1, "V.G_question", v.G_question, L_next}});
+
+  // 13. A calmer background.
+  if (auto circles = engine::lockAlive(v.G_movingCircles)) circles->alpha = 0.7f;
+}
+
+void showRightAnswerOnQuestionScreen(int answer) {
+  Vars& v = V();
+  for (size_t i = 0; i < 5; ++i) {
+    auto pane = engine::lockAlive(v.answerPane_D[i]);
+    if (!pane) continue;
+    if (static_cast<int>(i + 1) == v.correctAnswer)
+      pane->fill = engine::Paint::solid({0, 0.5f, 0, 1});
+    else
+      pane->visible = false;
+  }
+  if (auto showMe = engine::lockAlive(v.answers_D[4])) showMe->visible = false;
+  (void)answer;
+}
+
+void showWrongAnswerOnQuestionScreen(int answer) {
+  Vars& v = V();
+  for (size_t i = 0; i < 5; ++i) {
+    auto pane = engine::lockAlive(v.answerPane_D[i]);
+    if (!pane) continue;
+    if (static_cast<int>(i + 1) == answer && answer >= 1 && answer <= 4)
+      pane->fill = engine::Paint::solid({1, 0, 0, 1});
+    else
+      pane->visible = false;
+  }
+  if (auto showMe = engine::lockAlive(v.answers_D[4])) showMe->visible = false;
+}
+
+void L_questionAnswered(const TouchEvent& event, int answer) {
+  Vars& v = V();
+  if (event.phase != Phase::Ended) return;
+  auto meter = engine::lockAlive(v.countDownMeter_D);
+  if (!meter || meter->width == 0) return;
+  zprint('a', "answered " + std::to_string(answer) + ", right is " + std::to_string(v.correctAnswer));
+
+  // 1. The countdown stops and the answer is counted.
+  v.countDownActive = false;
+  game().loop.cancelTimer(v.countDownTimer);
+  countAnswer();
+  fadeOutPowerUpRow();
+
+  if (answer != v.correctAnswer) {
+    // 2. Wrong, or reading the answer first.
+    showWrongAnswerOnQuestionScreen(answer);
+    v.thisAnswerRight = "no";
+    v.isAnswerRightThisTime = "no";
+    if (answer >= 1 && answer <= 4) {
+      callOp("addToLives", {-1});
+      v.questionCompletion = 0;
+      playSound(v.s_woosh);
+      wrongAnswerMusic();
+      continueOnQuestionScreen();
+    } else {
+      v.chosenPowerUp = 1;
+      playSound(v.s_newselection, 0.5);
+      go2({GoTo{1, op("cancelMeterTransitions", cancelMeterTransitions)}, GoTo{1, namedOp("readBibleScreen")}});
+    }
+  } else {
+    // 3. Right: fireworks, and the rest of the countdown becomes points.
+    showRightAnswerOnQuestionScreen(answer);
+    v.thisAnswerRight = "yes";
+    v.isAnswerRightThisTime = "no";
+    v.questionCompletion += 1;
+    do10Fireworks();
+    if (v.countDown == 1000)
+      playSound(v.s_crowdscream);
+    else
+      playSound(game().random(2) == 1 ? v.s_crowd1 : v.s_crowd2);
+    playSound(v.s_orchestraHit);
+    playMusic(v.answeredRightMusic, 0, 0, 2000);
+    game().loop.after(7000, [] {
+      if (displayed(V().G_question) && !displayed(V().G_readBible))
+        playMusic(V().progressScreenMusic, -1, 3000, 2000, true);
+    });
+    meter->fill = engine::Paint::solid(v.currentCategoryFill);
+    v.countDown = std::min(v.countDown, 1000.0);
+    v.scoreCountDownTimer = game().loop.after(kScoreStep, scoreCountDownStep);
+    addToCount("numberOfQuestionsAnsweredRight", 1);
+  }
+
+  // 4 to 6.
+  readAnswerOffer(answer);
+  afterAnswerBookkeeping();
+  if (v.questionCompletion == 3) addToCount("questionsRightWithHelp", 1);
+}
+
+void registerQuestionOps() {
+  registerOp(op("questionScreen", questionScreen));
+  registerOp(op("cancelMeterTransitions", cancelMeterTransitions));
+  registerOp(opWithArgs("L_questionAnswered", [](const Args& a) {
+    TouchEvent e;
+    e.phase = Phase::Ended;
+    L_questionAnswered(e, !a.empty() && a.back().is_number() ? a.back().get<int>() : 0);
+  }));
+  registerOp(opWithArgs("showRightAnswerOnQuestionScreen", [](const Args& a) {
+    showRightAnswerOnQuestionScreen(!a.empty() && a[0].is_number() ? a[0].get<int>() : 0);
+  }));
+  registerOp(opWithArgs("showWrongAnswerOnQuestionScreen", [](const Args& a) {
+    showWrongAnswerOnQuestionScreen(!a.empty() && a[0].is_number() ? a[0].get<int>() : 0);
+  }));
+  registerPowerUpOps();
+  registerFireworkOps();
+}
+
+}  // namespace lumora

@@ -1,0 +1,173 @@
+#include "screens/bible.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "app/game.h"
+#include "app/saved_game.h"
+
+namespace lumora {
+
+namespace {
+
+// A whole number written in decimal, blanks around it allowed; 0 (a chapter and verse no book has) otherwise.
+int wholeNumber(const std::string& text) {
+  size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos || !std::isdigit(static_cast<unsigned char>(text[i]))) return 0;
+  int n = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) n = n * 10 + (text[i] - '0');
+  return text.find_first_not_of(' ', i) == std::string::npos ? n : 0;
+}
+
+std::string twoDigits(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", n);
+  return buf;
+}
+
+// Finds verses of one file, starting each search where the last one ended: a passage is read in file order.
+class VerseReader {
+ public:
+  VerseReader(const std::string& text, std::string filename) : text_(text), filename_(std::move(filename)) {}
+
+  std::optional<std::string> find(int chapter, int verse) {
+    const std::string marker = "{" + std::to_string(chapter) + ":" + std::to_string(verse) + "}";
+    size_t at = text_.find(marker, from_);
+    if (at == std::string::npos && from_ > 0) at = text_.find(marker);
+    if (at == std::string::npos) return std::nullopt;
+    const size_t start = at + marker.size();
+    size_t end = text_.find('{', start);
+    if (end == std::string::npos) end = text_.size();
+    from_ = end;
+    std::string verseText = text_.substr(start, end - start);
+    if (verseText.size() > 1 && verseText.back() == '\n') verseText.pop_back();
+    return verseText;
+  }
+
+  // Adds the verse's line, or its error line (logged too) when the file lacks it; true when it was found.
+  bool addLine(std::vector<std::string>& lines, int chapter, int verse) {
+    if (auto text = find(chapter, verse)) {
+      lines.push_back(std::to_string(verse) + "  " + *text);
+      return true;
+    }
+    const std::string error =
+        "ERROR filename:" + filename_ + ", chapter:" + std::to_string(chapter) + ", verse:" + std::to_string(verse);
+    zprint('d', error);
+    lines.push_back(std::to_string(verse) + "  " + error);
+    return false;
+  }
+
+  // Adds the verses of a chapter from verse `from` up to the last one the file holds.
+  void addRestOfChapter(std::vector<std::string>& lines, int chapter, int from) {
+    if (!addLine(lines, chapter, from)) return;  // a passage that starts at a verse the file lacks
+    for (int v = from + 1;; ++v) {
+      auto text = find(chapter, v);
+      if (!text) return;
+      lines.push_back(std::to_string(v) + "  " + *text);
+    }
+  }
+
+ private:
+  const std::string& text_;
+  std::string filename_;
+  size_t from_ = 0;
+};
+
+std::vector<std::string> referenceError(const std::string& text) {
+  zprint('d', text);
+  return {text};
+}
+
+}  // namespace
+
+std::optional<PassageRef> parsePassageReference(const std::string& reference) {
+  const size_t first = reference.find_first_not_of(' ');
+  const std::string ref = first == std::string::npos ? "" : reference.substr(first);
+  const size_t colon = ref.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  PassageRef p;
+  p.startChapter = p.endChapter = wholeNumber(ref.substr(0, colon));
+  const std::string rest = ref.substr(colon + 1);
+  const size_t hyphen = rest.find('-');
+  if (hyphen == std::string::npos) {
+    p.startVerse = p.endVerse = wholeNumber(rest);
+    return p;
+  }
+  p.startVerse = wholeNumber(rest.substr(0, hyphen));
+  const std::string end = rest.substr(hyphen + 1);
+  const size_t endColon = end.find(':');
+  if (endColon == std::string::npos) {
+    p.form = 2;
+    p.endVerse = wholeNumber(end);
+  } else {
+    p.form = 3;
+    p.endChapter = wholeNumber(end.substr(0, endColon));
+    p.endVerse = wholeNumber(end.substr(endColon + 1));
+  }
+  return p;
+}
+
+std::string bibleTranslation() {
+  const std::string t = G().text("translation", "WEB");
+  return t == "KJV" ? "KJV" : "WEB";
+}
+
+std::string bibleFolder(const std::string& translation) { return "bibles/ENG_" + translation + "/"; }
+
+std::string bibleFilename(int bookNumber, const std::string& translation) {
+  return twoDigits(bookNumber) + "-" + V().bookFilenames.at(static_cast<size_t>(bookNumber - 1)) + ".ENG_" +
+         translation + ".txt";
+}
+
+std::optional<std::string> findVerse(const std::string& fileText, int chapter, int verse) {
+  return VerseReader(fileText, "").find(chapter, verse);
+}
+
+std::vector<std::string> bibleTableOfContents() {
+  std::vector<std::string> lines{"#  OT NT Bible Book"};
+  const std::vector<std::string>& names = V().bookNames;
+  for (int n = 1; n <= 66; ++n) {
+    const std::string& name = names.at(static_cast<size_t>(n - 1));
+    if (n < 40)
+      lines.push_back(twoDigits(n) + " " + twoDigits(n) + "    " + name);
+    else
+      lines.push_back(twoDigits(n) + "   " + twoDigits(n - 39) + "  " + name);
+  }
+  return lines;
+}
+
+std::vector<std::string> loadAndGetBibleVerses(int bookNumber, const std::string& reference) {
+  const size_t first = reference.find_first_not_of(' ');
+  const std::string ref = first == std::string::npos ? "" : reference.substr(first);
+  if (bookNumber == kContentsBook) return bibleTableOfContents();
+  if (bookNumber < 1 || bookNumber > 66)
+    return referenceError("ERROR book number:" + std::to_string(bookNumber) + ", answerVerse:" + ref);
+
+  const auto p = parsePassageReference(ref);
+  if (!p) {
+    zprint('d', "ERROR WITH AnswerVerseA, answerVerse:" + ref);
+    return referenceError("ERROR WITH AnswerVerseB, answerVerse:" + ref);
+  }
+  const std::string translation = bibleTranslation();
+  const std::string folder = bibleFolder(translation);
+  const std::string filename = bibleFilename(bookNumber, translation);
+  const auto text = loadFile({filename, platform::Dir::Resources, folder});
+  if (!text) return referenceError("ERROR filename:" + filename + " cannot be read from " + folder);
+
+  VerseReader reader(*text, filename);
+  std::vector<std::string> lines;
+  const bool oneChapter = p->form != 3 || p->endChapter == p->startChapter;
+  const bool backwards = oneChapter ? p->endVerse < p->startVerse : p->endChapter < p->startChapter;
+  if (backwards) return referenceError("ERROR WITH answerVerse:" + ref + ", its end comes before its start");
+  if (oneChapter) {
+    for (int v = p->startVerse; v <= p->endVerse; ++v) reader.addLine(lines, p->startChapter, v);
+    return lines;
+  }
+  reader.addRestOfChapter(lines, p->startChapter, p->startVerse);
+  for (int c = p->startChapter + 1; c < p->endChapter; ++c) reader.addRestOfChapter(lines, c, 1);
+  for (int v = 1; v <= p->endVerse; ++v)
+    if (!reader.addLine(lines, p->endChapter, v)) break;
+  return lines;
+}
+
+}  // namespace lumora

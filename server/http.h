@@ -1,0 +1,77 @@
+#pragma once
+// The HTTP front of the game server: the database script and the location script, HTTPS when a certificate is
+// configured, per-address rate limiting, and one log line per request.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "server/log.h"
+#include "server/settings.h"
+#include "server/store.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace lumora::server {
+
+inline constexpr const char* kDatabasePath = "/accessTriviaLumora/accessDatabase.php";
+inline constexpr const char* kLocationPath = "/accessTriviaLumora/returnIPandLocation.php";
+
+// A token bucket per caller's address.
+class RateLimiter {
+ public:
+  RateLimiter(int perMinute, int burst) : perMinute_(perMinute), burst_(burst) {}
+  // Whether the address may send one more request at this moment (in milliseconds).
+  bool allow(const std::string& address, std::int64_t nowMs);
+
+ private:
+  struct Bucket {
+    double tokens;
+    std::int64_t lastMs;
+  };
+  int perMinute_, burst_;
+  std::mutex mutex_;
+  std::map<std::string, Bucket> buckets_;
+  std::int64_t lastSweepMs_ = 0;
+};
+
+// One answer of the server.
+struct Answer {
+  int status = 200;
+  std::string body;
+  std::string contentType = "application/json";
+};
+
+class GameServer {
+ public:
+  GameServer(const Settings& settings, Store& store, ServerLog& log);
+  ~GameServer();
+  // Binds the listening socket; the port (the one chosen when the setting is 0), or -1 when it cannot.
+  int bind();
+  // Serves until stop().
+  void serve();
+  void stop();
+
+  // The database script for a request target ("/path?q=...&checksum=...") from an address.
+  Answer database(const std::string& target, const std::string& address);
+  // The location script.
+  Answer location(const std::string& target, const std::string& address);
+
+ private:
+  Settings settings_;
+  Store& store_;
+  ServerLog& log_;
+  RateLimiter limiter_;
+  std::unique_ptr<httplib::Server> http_;
+  int listening_ = -1;  // the listening socket, once bound
+
+  // The decoded statement of a request, after the rate limit and the checksum; else the answer to give.
+  bool readQuery(const std::string& target, const std::string& address, const char* script, std::string& statement,
+                 Answer& refusal);
+};
+
+}  // namespace lumora::server

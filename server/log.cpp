@@ -1,0 +1,56 @@
+#include "server/log.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace lumora::server {
+
+ServerLog::~ServerLog() {
+  if (file_) std::fclose(file_);
+}
+
+bool ServerLog::toFile(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "a");
+  if (!file) return false;
+  std::lock_guard lock(mutex_);
+  if (file_) std::fclose(file_);
+  file_ = file;
+  return true;
+}
+
+void ServerLog::write(const std::string& line) {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ ", utc.tm_year + 1900, utc.tm_mon + 1,
+                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+  const std::string text = stamp + line;
+  std::lock_guard lock(mutex_);
+  if (file_) {
+    std::fprintf(file_, "%s\n", text.c_str());
+    std::fflush(file_);
+  } else if (!quiet_) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+  recent_.push_back(text);
+  if (recent_.size() > 1000) recent_.pop_front();
+}
+
+std::vector<std::string> ServerLog::recent() const {
+  std::lock_guard lock(mutex_);
+  return {recent_.begin(), recent_.end()};
+}
+
+std::string fingerprint(const std::string& value) {
+  // FNV-1a, folded to 32 bits: enough to tell devices apart in a log, not to recover the value.
+  std::uint64_t hash = 1469598103934665603ull;
+  for (const unsigned char c : value) hash = (hash ^ c) * 1099511628211ull;
+  char text[16];
+  std::snprintf(text, sizeof text, "#%08x", static_cast<unsigned>((hash >> 32) ^ hash));
+  return text;
+}
+
+}  // namespace lumora::server

@@ -1,0 +1,33 @@
+#pragma once
+// The server's log: one timestamped line per request or event, written from many threads. Values that name a
+// person (names, e-mail addresses) never reach it; keys appear only as fingerprints.
+
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace lumora::server {
+
+class ServerLog {
+ public:
+  ~ServerLog();
+  // Appends to this file instead of standard error; false when it cannot be opened.
+  bool toFile(const std::string& path);
+  void setQuiet(bool quiet) { quiet_ = quiet; }
+  void write(const std::string& line);
+  // The latest lines (at most 1000), for tests.
+  std::vector<std::string> recent() const;
+
+ private:
+  mutable std::mutex mutex_;
+  FILE* file_ = nullptr;
+  bool quiet_ = false;
+  std::deque<std::string> recent_;
+};
+
+// A short stable fingerprint of a value ("#" and 8 hex digits), to follow one device through the log.
+std::string fingerprint(const std::string& value);
+
+}  // namespace lumora::server

@@ -1,0 +1,137 @@
+// lumora-server: the game's database script and location script over HTTP(S).
+
+#include <pthread.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "server/http.h"
+#include "server/log.h"
+#include "server/ranking.h"
+#include "server/settings.h"
+#include "server/sqlite_store.h"
+#if LUMORA_SERVER_MARIADB
+#include "server/mariadb_store.h"
+#endif
+
+namespace {
+
+const char* kUsage =
+    "usage: lumora-server [--config FILE] [--NAME VALUE ...] [--validate-email ID | --rank-now]\n"
+    "settings (in the file as NAME = VALUE): listen, port, data, request-multiplier, location-text,\n"
+    "  certificate, private-key, storage (sqlite|mariadb), mariadb-host, mariadb-port, mariadb-socket,\n"
+    "  mariadb-user, mariadb-password, mariadb-database, ranking-interval, requests-per-minute,\n"
+    "  request-burst, threads, connections, trust-forwarded-for (yes|no), log\n";
+
+std::unique_ptr<lumora::server::Store> openStore(const lumora::server::Settings& s) {
+  if (s.storage == "mariadb") {
+#if LUMORA_SERVER_MARIADB
+    lumora::server::MariadbOptions options{s.mariadbHost, s.mariadbPort, s.mariadbSocket, s.mariadbUser,
+                                           s.mariadbPassword, s.mariadbDatabase};
+    return std::make_unique<lumora::server::MariadbStore>(options, static_cast<size_t>(s.connections));
+#else
+    throw std::runtime_error("this build has no MariaDB storage");
+#endif
+  }
+  std::filesystem::create_directories(s.data);
+  return std::make_unique<lumora::server::SqliteStore>((std::filesystem::path(s.data) / "lumora.sqlite3").string(),
+                                                       static_cast<size_t>(s.connections));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace lumora::server;
+  Settings settings;
+  std::string error, validateId;
+  bool rankNow = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (option == "--rank-now") {
+      rankNow = true;
+      continue;
+    }
+    if (option.rfind("--", 0) != 0 || i + 1 >= argc) {
+      std::fprintf(stderr, "lumora-server: %s needs a value\n%s", option.c_str(), kUsage);
+      return 2;
+    }
+    const std::string value = argv[++i];
+    const std::string name = option.substr(2);
+    bool ok = true;
+    if (name == "config")
+      ok = readSettingsFile(value, settings, error);
+    else if (name == "validate-email")
+      validateId = value;
+    else
+      ok = applySetting(settings, name, value, error);
+    if (!ok) {
+      std::fprintf(stderr, "lumora-server: %s\n", error.c_str());
+      return 2;
+    }
+  }
+
+  ServerLog log;
+  if (!settings.log.empty() && !log.toFile(settings.log)) {
+    std::fprintf(stderr, "lumora-server: cannot write the log %s\n", settings.log.c_str());
+    return 1;
+  }
+  std::unique_ptr<Store> store;
+  try {
+    store = openStore(settings);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "lumora-server: %s\n", e.what());
+    return 1;
+  }
+
+  if (!validateId.empty()) {
+    if (validateId.find_first_not_of("0123456789") != std::string::npos || validateId.size() > 18) {
+      std::fprintf(stderr, "lumora-server: the id is a number\n");
+      return 2;
+    }
+    const Outcome outcome = store->validateEmail(std::stoll(validateId));
+    const bool changed = outcome.done() && outcome.rows.size() > 1 && outcome.rows[1][0] != "0";
+    if (!outcome.done()) std::fprintf(stderr, "lumora-server: %s\n", outcome.error.c_str());
+    std::printf("%s\n", changed ? "validated" : "no such player");
+    log.write("admin: e-mail of player id=" + validateId + (changed ? " marked as validated" : " not found"));
+    return changed ? 0 : 1;
+  }
+  RankingJob ranking(*store, log, std::chrono::seconds(settings.rankingInterval));
+  if (rankNow) return ranking.runOnce().done() ? 0 : 1;
+
+  // SIGINT and SIGTERM are taken by one thread, which stops the server; every other thread has them blocked.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  GameServer server(settings, *store, log);
+  const int port = server.bind();
+  if (port < 0) {
+    std::fprintf(stderr, "lumora-server: cannot listen on %s:%d\n", settings.listen.c_str(), settings.port);
+    return 1;
+  }
+  log.write("listening on " + settings.listen + ":" + std::to_string(port) + " (" + settings.storage + ", " +
+            (settings.certificate.empty() ? "http" : "https") + ")");
+  std::thread stopper([&] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    if (signal != SIGUSR1) log.write("signal " + std::to_string(signal) + ": stopping");
+    server.stop();
+  });
+  ranking.start();
+  server.serve();
+  ranking.stop();
+  pthread_kill(stopper.native_handle(), SIGTERM);
+  stopper.join();
+  log.write("stopped");
+  return 0;
+}

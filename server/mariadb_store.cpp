@@ -1,0 +1,281 @@
+#include "server/mariadb_store.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+#include "server/schema.h"
+
+namespace lumora::server {
+
+namespace {
+
+// Errors after which the connection is gone (and a new one is opened for the next request).
+bool connectionLost(unsigned code) {
+  switch (code) {
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR:
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case 1053:  // server shutdown in progress
+    case 1927:  // connection killed
+    case 4031:  // disconnected for inactivity
+      return true;
+    default:
+      return code == 2055;  // lost connection at a later stage
+  }
+}
+
+bool busy(unsigned code) {
+  return code == 1205 /* lock wait timeout */ || code == 1213 /* deadlock */ || code == 1040 /* too many connections */;
+}
+
+class MariadbConnection : public Connection {
+ public:
+  explicit MariadbConnection(MYSQL* db) : db_(db) {}
+  ~MariadbConnection() override {
+    for (auto& [sql, statement] : prepared_) mysql_stmt_close(statement);
+    mysql_close(db_);
+  }
+
+  bool usable() const override { return !lost_; }
+
+  Outcome query(const std::string& sql, const std::vector<Param>& params) override {
+    return params.empty() ? plain(sql) : prepared(sql, params);
+  }
+
+ private:
+  MYSQL* db_;
+  bool lost_ = false;
+  std::map<std::string, MYSQL_STMT*> prepared_;
+
+  Outcome error(unsigned code, const char* message) {
+    if (connectionLost(code)) lost_ = true;
+    const bool unavailable = connectionLost(code) || busy(code);
+    return Outcome::failed(unavailable ? Outcome::Status::Unavailable : Outcome::Status::Failed,
+                           "mariadb " + std::to_string(code) + ": " + message);
+  }
+
+  static Rows changed(my_ulonglong affected, my_ulonglong insertId) {
+    return {{std::string("affectedRows"), std::string("insertId")},
+            {std::to_string(affected), std::to_string(insertId)}};
+  }
+
+  // A statement without values (schema, transactions, the ranking): the text protocol.
+  Outcome plain(const std::string& sql) {
+    if (mysql_real_query(db_, sql.data(), sql.size()) != 0) return error(mysql_errno(db_), mysql_error(db_));
+    Outcome outcome;
+    bool first = true;
+    do {
+      MYSQL_RES* result = mysql_store_result(db_);
+      if (first) {
+        if (result) {
+          const unsigned columns = mysql_num_fields(result);
+          std::vector<Cell> names;
+          for (unsigned c = 0; c < columns; ++c) names.emplace_back(mysql_fetch_field_direct(result, c)->name);
+          outcome.rows.push_back(std::move(names));
+          while (MYSQL_ROW row = mysql_fetch_row(result)) {
+            const unsigned long* lengths = mysql_fetch_lengths(result);
+            std::vector<Cell> cells;
+            for (unsigned c = 0; c < columns; ++c)
+              cells.push_back(row[c] ? Cell(std::string(row[c], lengths[c])) : Cell());
+            outcome.rows.push_back(std::move(cells));
+          }
+        } else {
+          outcome.rows = changed(mysql_affected_rows(db_), mysql_insert_id(db_));
+        }
+        first = false;
+      }
+      if (result) mysql_free_result(result);
+    } while (mysql_next_result(db_) == 0);
+    if (mysql_errno(db_)) return error(mysql_errno(db_), mysql_error(db_));
+    return outcome;
+  }
+
+  MYSQL_STMT* prepare(const std::string& sql) {
+    if (auto found = prepared_.find(sql); found != prepared_.end()) return found->second;
+    MYSQL_STMT* statement = mysql_stmt_init(db_);
+    if (!statement) return nullptr;
+    if (mysql_stmt_prepare(statement, sql.data(), sql.size()) != 0) {
+      mysql_stmt_close(statement);
+      return nullptr;
+    }
+    const my_bool updateMaxLength = 1;
+    mysql_stmt_attr_set(statement, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
+    prepared_[sql] = statement;
+    return statement;
+  }
+
+  Outcome prepared(const std::string& sql, const std::vector<Param>& params) {
+    MYSQL_STMT* statement = prepare(sql);
+    if (!statement) return error(mysql_errno(db_), mysql_error(db_));
+    std::vector<MYSQL_BIND> binds(params.size());
+    std::vector<long long> numbers(params.size());
+    std::vector<unsigned long> lengths(params.size());
+    for (size_t k = 0; k < params.size(); ++k) {
+      std::memset(&binds[k], 0, sizeof(MYSQL_BIND));
+      if (params[k].number) {
+        numbers[k] = *params[k].number;
+        binds[k].buffer_type = MYSQL_TYPE_LONGLONG;
+        binds[k].buffer = &numbers[k];
+      } else {
+        lengths[k] = params[k].text.size();
+        binds[k].buffer_type = MYSQL_TYPE_STRING;
+        binds[k].buffer = const_cast<char*>(params[k].text.data());
+        binds[k].buffer_length = lengths[k];
+        binds[k].length = &lengths[k];
+      }
+    }
+    if (mysql_stmt_bind_param(statement, binds.data()) != 0 || mysql_stmt_execute(statement) != 0)
+      return forget(sql, statement);
+    Outcome outcome;
+    bool first = true;
+    int more = 0;
+    do {
+      MYSQL_RES* meta = mysql_stmt_result_metadata(statement);
+      if (meta) {
+        if (mysql_stmt_store_result(statement) != 0) {
+          mysql_free_result(meta);
+          return forget(sql, statement);
+        }
+        if (first) outcome.rows = fetch(statement, meta);
+        mysql_free_result(meta);
+        mysql_stmt_free_result(statement);
+        first = false;
+      } else if (first && mysql_stmt_field_count(statement) == 0) {
+        outcome.rows = changed(mysql_stmt_affected_rows(statement), mysql_stmt_insert_id(statement));
+        first = false;
+      }
+      more = mysql_stmt_next_result(statement);
+      if (more > 0) return forget(sql, statement);
+    } while (more == 0);
+    return outcome;
+  }
+
+  static Rows fetch(MYSQL_STMT* statement, MYSQL_RES* meta) {
+    const unsigned columns = mysql_num_fields(meta);
+    Rows rows;
+    std::vector<Cell> names;
+    std::vector<MYSQL_BIND> binds(columns);
+    std::vector<std::vector<char>> buffers(columns);
+    std::vector<unsigned long> lengths(columns);
+    std::vector<my_bool> nulls(columns);
+    for (unsigned c = 0; c < columns; ++c) {
+      const MYSQL_FIELD* field = mysql_fetch_field_direct(meta, c);
+      names.emplace_back(field->name);
+      buffers[c].resize(std::max<unsigned long>(field->max_length, 64) + 1);
+      std::memset(&binds[c], 0, sizeof(MYSQL_BIND));
+      binds[c].buffer_type = MYSQL_TYPE_STRING;
+      binds[c].buffer = buffers[c].data();
+      binds[c].buffer_length = buffers[c].size();
+      binds[c].length = &lengths[c];
+      binds[c].is_null = &nulls[c];
+    }
+    rows.push_back(std::move(names));
+    mysql_stmt_bind_result(statement, binds.data());
+    while (true) {
+      const int status = mysql_stmt_fetch(statement);
+      if (status == 1 || status == MYSQL_NO_DATA) break;
+      std::vector<Cell> cells;
+      for (unsigned c = 0; c < columns; ++c)
+        cells.push_back(nulls[c] ? Cell() : Cell(std::string(buffers[c].data(), std::min<size_t>(lengths[c], buffers[c].size()))));
+      rows.push_back(std::move(cells));
+    }
+    return rows;
+  }
+
+  // A prepared statement that failed is closed, so that the next use prepares it again.
+  Outcome forget(const std::string& sql, MYSQL_STMT* statement) {
+    Outcome outcome = error(mysql_stmt_errno(statement), mysql_stmt_error(statement));
+    mysql_stmt_close(statement);
+    prepared_.erase(sql);
+    return outcome;
+  }
+};
+
+Dialect mariadbDialect() {
+  Dialect d;
+  d.serverDate = "CURDATE()";
+  d.serverTime = "CURTIME()";
+  d.number = "CAST(%s AS DOUBLE)";
+  d.finishersProcedure = true;
+  // The ranking is built beside the live one and swapped in with one rename, so readers never see it half full.
+  d.rankingPrologue = {"DROP TABLE IF EXISTS `sortedplayers_cron_next`",
+                       "CREATE TABLE `sortedplayers_cron_next` LIKE `sortedplayers_cron`"};
+  d.rankingTarget = "sortedplayers_cron_next";
+  d.rankingInsertPrefix = "SET STATEMENT sql_mode = '' FOR ";  // a score that is not a number ranks as 0
+  d.rankingEpilogue = {"DROP TABLE IF EXISTS `sortedplayers_cron_old`",
+                       "RENAME TABLE `sortedplayers_cron` TO `sortedplayers_cron_old`, "
+                       "`sortedplayers_cron_next` TO `sortedplayers_cron`",
+                       "DROP TABLE `sortedplayers_cron_old`"};
+  return d;
+}
+
+std::string procedureSql() {
+  const Table& finishers = *findTable("finishers");
+  std::string params, columns, values, updates;
+  for (const auto& name : finisherArguments()) {
+    const Column* column = finishers.find(name);
+    const std::string type =
+        column->kind == ColumnKind::Key ? "VARCHAR(" + std::to_string(column->maxBytes) + ")" : "TEXT";
+    params += std::string(params.empty() ? "" : ", ") + "IN `p_" + name + "` " + type;
+    columns += "`" + name + "`, ";
+    values += "`p_" + name + "`, ";
+    updates += "`" + name + "` = VALUES(`" + name + "`), ";
+  }
+  return "CREATE OR REPLACE PROCEDURE `updateFinishers`(" + params + ") MODIFIES SQL DATA BEGIN " +
+         "INSERT INTO `finishers` (" + columns + "`timesReported`) VALUES (" + values + "1) " +
+         "ON DUPLICATE KEY UPDATE " + updates + "`timesReported` = `timesReported` + 1; " +
+         "SELECT `id`, `timesReported` FROM `finishers` WHERE `deviceID` = `p_deviceID` AND "
+         "`dateStarted` = `p_dateStarted` AND `dtStarted` = `p_dtStarted`; END";
+}
+
+}  // namespace
+
+MariadbStore::MariadbStore(MariadbOptions options, size_t poolSize)
+    : SqlStore(mariadbDialect(), poolSize), options_(std::move(options)) {
+  std::string error;
+  const std::string database = options_.database;
+  options_.database.clear();
+  auto setup = connect(error);
+  options_.database = database;
+  if (!setup) throw std::runtime_error(error);
+  std::vector<std::string> steps = {"CREATE DATABASE IF NOT EXISTS `" + database +
+                                        "` CHARACTER SET utf8mb4 COLLATE utf8mb4_bin",
+                                    "USE `" + database + "`"};
+  for (const auto& table : schema())
+    for (const auto& sql : createTableSql("mariadb", table.name)) steps.push_back(sql);
+  steps.push_back(procedureSql());
+  for (const auto& sql : steps) {
+    Outcome done = setup->query(sql, {});
+    if (!done.done()) throw std::runtime_error("cannot set up the database: " + done.error);
+  }
+}
+
+std::unique_ptr<Connection> MariadbStore::connect(std::string& error) {
+  MYSQL* db = mysql_init(nullptr);
+  if (!db) {
+    error = "out of memory";
+    return nullptr;
+  }
+  const unsigned connectTimeout = 3, ioTimeout = 10;
+  mysql_optionsv(db, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+  mysql_optionsv(db, MYSQL_OPT_READ_TIMEOUT, &ioTimeout);
+  mysql_optionsv(db, MYSQL_OPT_WRITE_TIMEOUT, &ioTimeout);
+  mysql_optionsv(db, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  const bool bySocket = !options_.socket.empty();
+  if (!mysql_real_connect(db, bySocket ? nullptr : options_.host.c_str(), options_.user.c_str(),
+                          options_.password.c_str(), options_.database.empty() ? nullptr : options_.database.c_str(),
+                          bySocket ? 0 : static_cast<unsigned>(options_.port),
+                          bySocket ? options_.socket.c_str() : nullptr, CLIENT_FOUND_ROWS | CLIENT_MULTI_RESULTS)) {
+    error = std::string("cannot reach MariaDB: ") + mysql_error(db);
+    mysql_close(db);
+    return nullptr;
+  }
+  return std::make_unique<MariadbConnection>(db);
+}
+
+}  // namespace lumora::server

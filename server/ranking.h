@@ -1,0 +1,33 @@
+#pragma once
+// The ranking job: refills sortedplayers_cron at once and then at a set interval, on its own thread.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "server/log.h"
+#include "server/store.h"
+
+namespace lumora::server {
+
+class RankingJob {
+ public:
+  RankingJob(Store& store, ServerLog& log, std::chrono::milliseconds interval);
+  ~RankingJob();
+  void start();
+  void stop();
+  // Refills the ranking now and logs how many players it ranked and how long it took.
+  Outcome runOnce();
+
+ private:
+  Store& store_;
+  ServerLog& log_;
+  std::chrono::milliseconds interval_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace lumora::server

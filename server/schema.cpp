@@ -1,0 +1,102 @@
+#include "server/schema.h"
+
+#include <strings.h>
+
+namespace lumora::server {
+
+namespace {
+
+Column text(const char* name, size_t maxBytes = 255) { return {name, ColumnKind::Text, maxBytes}; }
+Column key(const char* name) { return {name, ColumnKind::Key, 255}; }
+
+std::vector<Table> makeSchema() {
+  Table players{"players", {{"id", ColumnKind::Id, 20}, key("deviceID")}, {{"deviceID"}, {"iOSplayerID"}}, {}};
+  for (const char* name :
+       {"emailValidationCode", "gameName", "gameVersion", "dateFirstPlayed", "dateLastPlayed", "timeLastPlayed",
+        "localTimeLastPlayed", "devicePlatform", "deviceDetails", "deviceArchitecture", "deviceCountry",
+        "deviceLanguage", "deviceManufacturer", "deviceModel", "businessModel", "store", "ipAddress", "ipCountry",
+        "cityAndState", "longitude", "latitude", "questionsAnswered", "answeredRight", "accuracy", "categoryIndex1",
+        "categoryIndex2", "categoryIndex3", "categoryIndex4", "categoryIndex5", "score", "level", "lives",
+        "goldCoins", "coinsEarned", "friendsInvited", "certsEarned", "completedCategories"})
+    players.columns.push_back(text(name));
+  players.columns.push_back(text("notificationsToken", 1024));
+  for (const char* name : {"rating", "share", "clickedRoviVer", "clickedVUR", "clickedQLF", "clickedAd", "gamerID",
+                           "auth_type", "facebook_ID", "fbLoginAttempts"})
+    players.columns.push_back(text(name));
+  players.columns.push_back(key("iOSplayerID"));
+  for (const char* name : {"iOSplayerName", "buyer", "amountSpent", "supportUs", "age", "firstName", "lastName",
+                           "nickName", "email", "dateRegistered"})
+    players.columns.push_back(text(name));
+  players.columns.push_back({"numberOfAdditionalValidationSends", ColumnKind::Count, 20});
+  for (const char* name : {"bestFinishedAccuracy", "bestFinishedScore", "page", "dateCert1Earned", "dateCert2Earned",
+                           "dateCert3Earned", "dateCert4Earned", "dateCert5Earned", "dateCert6Earned"})
+    players.columns.push_back(text(name));
+
+  Table purchases{"purchases", {{"id", ColumnKind::Id, 20}, key("deviceID"), text("gamerID"), key("iOSplayerID"),
+                                text("price"), {"amount", ColumnKind::Amount, 20}},
+                  {{"deviceID"}, {"iOSplayerID"}}, {}};
+  for (const char* name : {"itemPurchased", "howManyPurchased", "purchaseDate", "devicePlatform", "deviceDetails",
+                           "deviceCountry", "deviceLanguage", "IPaddress", "IPcountry", "store", "gameVersion",
+                           "level", "lives", "goldCoins", "certsEarned", "playerFirstLastName", "businessModel",
+                           "gameName"})
+    purchases.columns.push_back(text(name));
+  // Store receipts are long; the request line bounds them anyway.
+  for (auto c : {text("tReceipt", 8192), text("tIdentifier"), text("tDate"), text("tSignature", 2048)})
+    purchases.columns.push_back(c);
+
+  Table livesForGold{"lives_for_gold",
+                     {{"id", ColumnKind::Id, 20}, key("deviceID"), text("lives"), text("gold"), text("dateTraded")},
+                     {{"deviceID"}}, {}};
+  Table sessions{"sessions",
+                 {{"id", ColumnKind::Id, 20}, key("deviceID"), text("serverDateOfSession"),
+                  text("serverTimeOfSession")},
+                 {{"deviceID"}}, {}};
+  Table ranking{"sortedplayers_cron", {{"id", ColumnKind::Count, 20}, {"rank", ColumnKind::Count, 20}}, {}, {"rank"}};
+
+  Table finishers{"finishers", {{"id", ColumnKind::Id, 20}, key("deviceID"), text("dateFinished"), {"dateStarted", ColumnKind::Key, 64},
+                                {"dtStarted", ColumnKind::Key, 64}},
+                  {}, {"deviceID", "dateStarted", "dtStarted"}};
+  for (const auto& name : finisherArguments())
+    if (!finishers.find(name)) finishers.columns.push_back(text(name.c_str()));
+  finishers.columns.push_back({"timesReported", ColumnKind::Count, 20});
+  return {players, purchases, livesForGold, sessions, ranking, finishers};
+}
+
+}  // namespace
+
+const Column* Table::find(const std::string& column) const {
+  for (const auto& c : columns)
+    if (c.name == column) return &c;
+  return nullptr;
+}
+
+const std::vector<Table>& schema() {
+  static const std::vector<Table> tables = makeSchema();
+  return tables;
+}
+
+const Table* findTable(const std::string& name) {
+  for (const auto& t : schema())
+    if (t.name == name) return &t;
+  return nullptr;
+}
+
+std::string canonicalColumn(const Table& table, const std::string& name) {
+  for (const auto& c : table.columns)
+    if (strcasecmp(c.name.c_str(), name.c_str()) == 0) return c.name;
+  return "";
+}
+
+const std::vector<std::string>& finisherArguments() {
+  static const std::vector<std::string> names = {
+      "deviceID",      "dateFinished",     "dateStarted",        "dtStarted",          "auth_type",
+      "friendsInvited", "buyer",           "amountSpent",        "firstName",          "lastName",
+      "nickName",      "email",            "devicePlatform",     "deviceDetails",      "cityAndState",
+      "deviceCountry", "ipCountry",        "deviceLanguage",     "deviceManufacturer", "deviceModel",
+      "deviceArchitecture", "gameVersion", "score",              "level",              "lives",
+      "goldCoins",     "coinsEarned",      "accuracy",           "bestFinishedAccuracy", "answeredRight",
+      "totalNumberOfQuestions", "questionsRightWithHelp"};
+  return names;
+}
+
+}  // namespace lumora::server

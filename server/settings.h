@@ -1,0 +1,35 @@
+#pragma once
+// The server's settings: built-in defaults, then a settings file of "name = value" lines, then options
+// ("--name value", the same names). The request multiplier and the location text must match the game's.
+
+#include <cstdint>
+#include <string>
+
+namespace lumora::server {
+
+struct Settings {
+  std::string listen = "127.0.0.1";
+  int port = 8787;
+  std::string data = "data";  // the folder of the SQLite file
+  std::int64_t requestMultiplier = 7919;
+  std::string locationText = "data=lumora-location-0000-0000-0000-0000-0000-000000";
+  std::string certificate, privateKey;  // both set: HTTPS
+  std::string storage = "sqlite";       // or "mariadb"
+  std::string mariadbHost = "127.0.0.1";
+  int mariadbPort = 3306;
+  std::string mariadbSocket, mariadbUser = "lumora", mariadbPassword, mariadbDatabase = "lumora";
+  int rankingInterval = 300;     // seconds between refills of the ranking
+  int requestsPerMinute = 600;   // per address, 0 for no limit
+  int requestBurst = 120;        // requests an address may send at once
+  int threads = 64;              // connections served at once
+  int connections = 16;          // database connections
+  bool trustForwardedFor = false;  // take the caller's address from X-Forwarded-For (behind a proxy)
+  std::string log;               // a file, else standard error
+};
+
+// Sets one setting by its name; false with the reason when the name or value is not understood.
+bool applySetting(Settings& settings, const std::string& name, const std::string& value, std::string& error);
+// Reads a settings file (lines starting with '#' are comments); false with the reason at the first line not understood.
+bool readSettingsFile(const std::string& path, Settings& settings, std::string& error);
+
+}  // namespace lumora::server

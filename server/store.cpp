@@ -1,0 +1,249 @@
+#include "server/store.h"
+
+#include <cstdlib>
+
+#include "online/wire.h"
+#include "server/schema.h"
+
+namespace lumora::server {
+
+namespace {
+
+std::string quoted(const std::string& name) { return "`" + name + "`"; }
+
+std::string commaList(const std::vector<std::string>& items) {
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
+  return out;
+}
+
+std::string valueSql(const Value& value, const Dialect& dialect, std::vector<Param>& params) {
+  switch (value.kind) {
+    case Value::Kind::ServerDate: return dialect.serverDate;
+    case Value::Kind::ServerTime: return dialect.serverTime;
+    case Value::Kind::Text: break;
+  }
+  params.push_back({value.text, std::nullopt});
+  return "?";
+}
+
+Param keyParam(const Statement& s) {
+  if (s.keyColumn == "id") return {s.key, std::strtoll(s.key.c_str(), nullptr, 10)};
+  return {s.key, std::nullopt};
+}
+
+std::string numberExpression(const Dialect& dialect, const std::string& column) {
+  std::string expr = dialect.number;
+  expr.replace(expr.find("%s"), 2, quoted(column));
+  return expr;
+}
+
+// SUM answers in the database's own number format (5.98, 5.9800, 3.0); the game gets one format.
+void normaliseSum(Outcome& outcome) {
+  for (size_t r = 1; r < outcome.rows.size(); ++r)
+    for (auto& cell : outcome.rows[r])
+      if (cell) cell = wire::formatStatementNumber(std::strtod(cell->c_str(), nullptr));
+}
+
+const char* kRankedPlayers =
+    " (`id`, `rank`) SELECT `id`, ROW_NUMBER() OVER (ORDER BY %score DESC, %accuracy DESC, %level DESC, `id`)"
+    " FROM `players` WHERE `nickName` IS NOT NULL AND `nickName` <> '' AND `nickName` <> 'none'";
+
+}  // namespace
+
+SqlStore::SqlStore(Dialect dialect, size_t poolSize) : dialect_(std::move(dialect)), poolSize_(poolSize) {}
+
+Outcome SqlStore::withConnection(const std::function<Outcome(Connection&)>& work) {
+  std::unique_ptr<Connection> connection;
+  {
+    std::unique_lock lock(mutex_);
+    released_.wait(lock, [&] { return !idle_.empty() || open_ < poolSize_; });
+    if (!idle_.empty()) {
+      connection = std::move(idle_.back());
+      idle_.pop_back();
+    } else {
+      ++open_;
+    }
+  }
+  if (!connection) {
+    std::string error;
+    connection = connect(error);
+    if (!connection) {
+      std::lock_guard lock(mutex_);
+      --open_;
+      released_.notify_one();
+      return Outcome::failed(Outcome::Status::Unavailable, error);
+    }
+  }
+  Outcome outcome = work(*connection);
+  std::lock_guard lock(mutex_);
+  if (connection->usable()) {
+    idle_.push_back(std::move(connection));
+  } else {
+    --open_;
+  }
+  released_.notify_one();
+  return outcome;
+}
+
+Outcome SqlStore::run(const Statement& s) {
+  std::vector<Param> params;
+  std::string sql;
+  const std::string where = " WHERE " + quoted(s.keyColumn) + " = ?";
+  switch (s.action) {
+    case Action::Select: {
+      std::vector<std::string> columns;
+      for (const auto& c : s.columns) columns.push_back(c == "*" ? "*" : quoted(c));
+      sql = "SELECT " + commaList(columns) + " FROM " + quoted(s.table) + where;
+      params.push_back(keyParam(s));
+      break;
+    }
+    case Action::Sum:
+      sql = "SELECT SUM(`amount`) AS `sum(amount)` FROM `purchases`" + where;
+      params.push_back(keyParam(s));
+      break;
+    case Action::Insert: {
+      std::vector<std::string> columns, values;
+      for (const auto& a : s.assignments) {
+        columns.push_back(quoted(a.column));
+        values.push_back(valueSql(a.value, dialect_, params));
+      }
+      sql = "INSERT INTO " + quoted(s.table) + " (" + commaList(columns) + ") VALUES (" + commaList(values) + ")";
+      break;
+    }
+    case Action::Update: {
+      std::vector<std::string> sets;
+      for (const auto& a : s.assignments) sets.push_back(quoted(a.column) + " = " + valueSql(a.value, dialect_, params));
+      sql = "UPDATE " + quoted(s.table) + " SET " + commaList(sets) + where;
+      params.push_back(keyParam(s));
+      break;
+    }
+    case Action::RankWindow:
+    case Action::TopRank: {
+      sql = "SELECT * FROM `sortedplayers_cron` JOIN `players` ON `sortedplayers_cron`.`id` = `players`.`id` WHERE ";
+      if (s.action == Action::TopRank) {
+        sql += "`sortedplayers_cron`.`rank` = 1";
+      } else {
+        sql += "`sortedplayers_cron`.`rank` > (SELECT `rank` FROM `sortedplayers_cron` WHERE `id` = ?) - 21"
+               " ORDER BY `sortedplayers_cron`.`rank` LIMIT ?";
+        params.push_back(keyParam(s));
+        params.push_back({std::to_string(s.limit), s.limit});
+      }
+      break;
+    }
+    case Action::Finish: {
+      const auto lock = writing();
+      return withConnection([&](Connection& c) { return finish(c, s); });
+    }
+  }
+  const bool writes = s.action == Action::Insert || s.action == Action::Update;
+  const auto lock = writes ? writing() : std::unique_lock<std::mutex>();
+  Outcome outcome = withConnection([&](Connection& c) { return c.query(sql, params); });
+  if (s.action == Action::Sum && outcome.done()) normaliseSum(outcome);
+  return outcome;
+}
+
+Outcome SqlStore::finish(Connection& c, const Statement& s) {
+  std::vector<Param> params;
+  std::vector<std::string> values;
+  for (const auto& a : s.assignments) values.push_back(valueSql(a.value, dialect_, params));
+  if (dialect_.finishersProcedure) return c.query("CALL `updateFinishers`(" + commaList(values) + ")", params);
+
+  // The same as the procedure: one row per finished game, reported again when a reply was lost.
+  std::vector<std::string> columns, updates;
+  for (const auto& a : s.assignments) {
+    columns.push_back(quoted(a.column));
+    updates.push_back(quoted(a.column) + " = excluded." + quoted(a.column));
+  }
+  const std::string upsert = "INSERT INTO `finishers` (" + commaList(columns) + ", `timesReported`) VALUES (" +
+                             commaList(values) + ", 1) ON CONFLICT (`deviceID`, `dateStarted`, `dtStarted`) " +
+                             "DO UPDATE SET " + commaList(updates) + ", `timesReported` = `timesReported` + 1";
+  std::vector<Param> key;
+  for (const auto& a : s.assignments)
+    if (a.column == "deviceID" || a.column == "dateStarted" || a.column == "dtStarted") key.push_back({a.value.text, {}});
+  Outcome outcome = c.query("BEGIN IMMEDIATE", {});
+  if (!outcome.done()) return outcome;
+  outcome = c.query(upsert, params);
+  if (outcome.done())
+    outcome = c.query("SELECT `id`, `timesReported` FROM `finishers` WHERE `deviceID` = ? AND `dateStarted` = ? AND "
+                      "`dtStarted` = ?",
+                      key);
+  if (outcome.done()) {
+    Outcome committed = c.query("COMMIT", {});
+    if (!committed.done()) outcome = committed;
+  }
+  if (!outcome.done()) c.query("ROLLBACK", {});
+  return outcome;
+}
+
+Outcome SqlStore::rankPlayers() {
+  const auto lock = writing();
+  return withConnection([&](Connection& c) {
+    std::string insert = dialect_.rankingInsertPrefix + "INSERT INTO " + quoted(dialect_.rankingTarget) + kRankedPlayers;
+    for (const char* column : {"score", "accuracy", "level"}) {
+      const std::string mark = std::string("%") + column;
+      insert.replace(insert.find(mark), mark.size(), numberExpression(dialect_, column));
+    }
+    std::vector<std::string> steps = dialect_.rankingPrologue;
+    steps.push_back(insert);
+    steps.insert(steps.end(), dialect_.rankingEpilogue.begin(), dialect_.rankingEpilogue.end());
+    Outcome inserted;
+    for (const auto& sql : steps) {
+      Outcome outcome = c.query(sql, {});
+      if (!outcome.done()) {
+        c.query("ROLLBACK", {});
+        return outcome;
+      }
+      if (sql == insert) inserted = outcome;
+    }
+    Outcome result;
+    result.rows = {{std::string("rankedPlayers")}, {inserted.rows.size() > 1 ? inserted.rows[1][0] : Cell("0")}};
+    return result;
+  });
+}
+
+Outcome SqlStore::validateEmail(std::int64_t id) {
+  const auto lock = writing();
+  return withConnection([&](Connection& c) {
+    return c.query("UPDATE `players` SET `emailValidationCode` = '' WHERE `id` = ?", {{std::to_string(id), id}});
+  });
+}
+
+std::vector<std::string> createTableSql(const std::string& dialect, const std::string& tableName) {
+  const Table& table = *findTable(tableName);
+  const bool sqlite = dialect == "sqlite";
+  std::vector<std::string> columns;
+  for (const auto& c : table.columns) {
+    std::string type;
+    switch (c.kind) {
+      case ColumnKind::Id:
+        type = sqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY";
+        break;
+      case ColumnKind::Key: type = sqlite ? "TEXT" : "VARCHAR(" + std::to_string(c.maxBytes) + ")"; break;
+      case ColumnKind::Text: type = "TEXT"; break;
+      case ColumnKind::Count:
+        type = std::string(sqlite ? "INTEGER" : "BIGINT") + " NOT NULL DEFAULT 0" +
+               (c.name == "id" ? " PRIMARY KEY" : "");
+        break;
+      case ColumnKind::Amount: type = sqlite ? "REAL" : "DECIMAL(14,4)"; break;
+    }
+    columns.push_back(quoted(c.name) + " " + type);
+  }
+  if (!table.uniqueKey.empty()) {
+    std::vector<std::string> names;
+    for (const auto& n : table.uniqueKey) names.push_back(quoted(n));
+    columns.push_back("UNIQUE (" + commaList(names) + ")");
+  }
+  std::vector<std::string> sql = {"CREATE TABLE IF NOT EXISTS " + quoted(table.name) + " (" + commaList(columns) + ")" +
+                                  (sqlite ? "" : " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin")};
+  for (const auto& index : table.indexes) {
+    std::vector<std::string> names;
+    std::string indexName = table.name;
+    for (const auto& n : index) names.push_back(quoted(n)), indexName += "_" + n;
+    sql.push_back("CREATE INDEX IF NOT EXISTS " + quoted(indexName) + " ON " + quoted(table.name) + " (" +
+                  commaList(names) + ")");
+  }
+  return sql;
+}
+
+}  // namespace lumora::server

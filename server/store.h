@@ -1,0 +1,105 @@
+#pragma once
+// Where the game's records are kept: one interface, with SQLite (embedded, one file) and MariaDB behind it.
+// A store runs parsed statements as its own prepared statements with the values bound, from many threads.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/statements.h"
+
+namespace lumora::server {
+
+using Cell = std::optional<std::string>;  // text, or null
+using Rows = std::vector<std::vector<Cell>>;
+
+struct Outcome {
+  enum class Status {
+    Done,         // rows hold the result: the column names first
+    Failed,       // the database refused the statement; nothing changed
+    Unavailable,  // the database could not be reached or was busy; nothing changed
+  };
+  Status status = Status::Done;
+  Rows rows;
+  std::string error;
+
+  bool done() const { return status == Status::Done; }
+  static Outcome failed(Status status, std::string error) { return {status, {}, std::move(error)}; }
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+  // Runs one statement of the game.
+  virtual Outcome run(const Statement& statement) = 0;
+  // Refills sortedplayers_cron: players with a nickname ordered by score, then accuracy, then level.
+  virtual Outcome rankPlayers() = 0;
+  // Marks a player's e-mail address as validated (an empty validation code); rows hold the rows changed.
+  virtual Outcome validateEmail(std::int64_t id) = 0;
+};
+
+// A value bound to a placeholder: a text, or a whole number.
+struct Param {
+  std::string text;
+  std::optional<std::int64_t> number;
+};
+
+// One open connection of a SQL store.
+class Connection {
+ public:
+  virtual ~Connection() = default;
+  // Runs one SQL statement with its values bound. A statement without rows answers
+  // [["affectedRows", "insertId"], [n, id]].
+  virtual Outcome query(const std::string& sql, const std::vector<Param>& params) = 0;
+  // False once the connection is lost; it is then dropped and a new one opened.
+  virtual bool usable() const = 0;
+};
+
+// What differs between the SQL databases.
+struct Dialect {
+  std::string serverDate;                    // the current-date expression
+  std::string serverTime;                    // the current-time expression
+  std::string number;                        // how a text is ordered as a number: CAST(%s AS ...)
+  bool finishersProcedure = false;           // updateFinishers is a stored procedure (else a transaction here)
+  std::vector<std::string> rankingPrologue;  // statements before the ranking's INSERT ... SELECT
+  std::string rankingTarget;                 // the table the ranking's INSERT fills
+  std::vector<std::string> rankingEpilogue;  // statements after it
+  std::string rankingInsertPrefix;           // put in front of that INSERT (a statement option)
+};
+
+// A store on a SQL database, with a pool of connections.
+class SqlStore : public Store {
+ public:
+  SqlStore(Dialect dialect, size_t poolSize);
+  Outcome run(const Statement& statement) override;
+  Outcome rankPlayers() override;
+  Outcome validateEmail(std::int64_t id) override;
+
+ protected:
+  // Opens a connection; nothing when the database cannot be reached (the reason in error).
+  virtual std::unique_ptr<Connection> connect(std::string& error) = 0;
+  // Runs work on a pooled connection; a lost connection is dropped.
+  Outcome withConnection(const std::function<Outcome(Connection&)>& work);
+  // Held while a statement writes: a database with one writer at a time queues writers here instead of
+  // letting them wait on its own lock. Nothing by default.
+  virtual std::unique_lock<std::mutex> writing() { return {}; }
+
+ private:
+  Outcome finish(Connection& c, const Statement& statement);
+  Dialect dialect_;
+  size_t poolSize_;
+  size_t open_ = 0;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::vector<std::unique_ptr<Connection>> idle_;
+};
+
+// The SQL that creates a table (and its indexes) in this dialect: "sqlite" or "mariadb".
+std::vector<std::string> createTableSql(const std::string& dialect, const std::string& table);
+
+}  // namespace lumora::server

@@ -1,0 +1,355 @@
+// The game server over real HTTP on loopback: statements in, rows out, and every refusal leaving the database
+// as it was.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "online/wire.h"
+#include "server/game_statements.h"
+#include "server/http.h"
+#include "server/schema.h"
+#include "server/sqlite_store.h"
+
+using namespace lumora;
+using namespace lumora::server;
+using nlohmann::json;
+
+namespace {
+
+constexpr std::int64_t kMultiplier = 7919;
+
+std::string target(const std::string& path, const std::string& statement, std::int64_t checksum) {
+  return path + std::string("?q=") + wire::urlencode(statement) + "&checksum=" + std::to_string(checksum);
+}
+
+std::string databaseTarget(const std::string& statement) {
+  return target(kDatabasePath, statement, wire::checksum(statement, kMultiplier));
+}
+
+class ServerOverHttp : public ::testing::Test {
+ protected:
+  std::filesystem::path dir;
+  Settings settings;
+  ServerLog log;
+  std::unique_ptr<SqliteStore> store;
+  std::unique_ptr<GameServer> server;
+  std::thread serving;
+  int port = 0;
+
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("lumora-http-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    settings.port = 0;
+    settings.requestsPerMinute = 0;
+    log.setQuiet(true);
+  }
+  void start() {
+    store = std::make_unique<SqliteStore>((dir / "lumora.sqlite3").string(), 4, 100);
+    server = std::make_unique<GameServer>(settings, *store, log);
+    port = server->bind();
+    ASSERT_GT(port, 0);
+    serving = std::thread([this] { server->serve(); });
+  }
+  void TearDown() override {
+    if (server) server->stop();
+    if (serving.joinable()) serving.join();
+    server.reset();
+    store.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  httplib::Result get(const std::string& path, const httplib::Headers& headers = {}) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_url_encode(false);
+    return client.Get(path.c_str(), headers);
+  }
+  json send(const std::string& statement) {
+    auto res = get(databaseTarget(statement));
+    EXPECT_TRUE(res) << "no reply";
+    if (!res) return {};
+    EXPECT_EQ(res->status, 200) << res->body;
+    return json::parse(res->body, nullptr, false);
+  }
+
+  // Every row of every table, as text.
+  std::string snapshot() {
+    sqlite3* db = nullptr;
+    sqlite3_open((dir / "lumora.sqlite3").string().c_str(), &db);
+    std::string all;
+    for (const auto& table : schema()) {
+      sqlite3_exec(
+          db, ("SELECT * FROM `" + table.name + "`").c_str(),
+          [](void* out, int n, char** values, char**) {
+            for (int i = 0; i < n; ++i) *static_cast<std::string*>(out) += (values[i] ? values[i] : "NULL") + std::string("|");
+            *static_cast<std::string*>(out) += "\n";
+            return 0;
+          },
+          &all, nullptr);
+      all += "--\n";
+    }
+    sqlite3_close(db);
+    return all;
+  }
+
+  std::string logText() const {
+    std::string all;
+    for (const auto& line : log.recent()) all += line + "\n";
+    return all;
+  }
+};
+
+}  // namespace
+
+TEST_F(ServerOverHttp, TheGamesCommandsMakeARoundTrip) {
+  start();
+  servertest::Player p;
+  p.values["nickName"] = "Zoë O'Hara";
+  p.values["firstName"] = "Secretfirst";
+  p.values["email"] = "zoe.secret@example.org";
+  json created = send(p.createRecord());
+  EXPECT_EQ(created["success"], true);
+  EXPECT_EQ(created["result"], json::parse(R"([["affectedRows","insertId"],["1","1"]])"));
+  json found = send(p.getDB_id());
+  EXPECT_EQ(found, json::parse(R"({"success":true,"result":[["id","email"],["1",null]]})"));
+  p.id = "1";
+  EXPECT_EQ(send(p.registration(false))["success"], true);
+  EXPECT_EQ(send(p.updateMainGameVariables())["success"], true);
+  json restored = send(p.restoreDeviceRecord());
+  const json& names = restored["result"][0];
+  const size_t nick = static_cast<size_t>(std::find(names.begin(), names.end(), "nickName") - names.begin());
+  EXPECT_EQ(restored["result"][1][nick], "Zoë O'Hara");
+  store->rankPlayers();
+  EXPECT_EQ(send(p.rankPlayersAndGetRange())["result"].size(), 2u);
+  EXPECT_EQ(send(p.addToFinishers())["result"][1][1], "1");
+
+  const std::string text = logText();
+  EXPECT_NE(text.find("getDB_id deviceID=#"), std::string::npos) << text;
+  EXPECT_NE(text.find("restoreDeviceRecord id=1 ok"), std::string::npos) << text;
+  for (const char* secret : {"Zo", "Hara", "Secretfirst", "zoe.secret", "example.org", "device-0001"})
+    EXPECT_EQ(text.find(secret), std::string::npos) << secret << " is in the log:\n" << text;
+}
+
+TEST_F(ServerOverHttp, WrongChecksumsAndBadQueriesAreRefused) {
+  start();
+  servertest::Player p;
+  const std::string statement = p.createRecord();
+  const std::int64_t right = wire::checksum(statement, kMultiplier);
+  const std::string encoded = wire::urlencode(statement);
+  const std::string path = kDatabasePath;
+  const std::string checksumRefusals[] = {
+      target(path, statement, right + 1),
+      target(path, statement, right - kMultiplier),
+      target(path, statement, wire::checksum(statement, 7907)),
+      path + "?q=" + encoded,
+      path + "?q=" + encoded + "&checksum=",
+      path + "?q=" + encoded + "&checksum=12x",
+      path + "?q=" + encoded + "&checksum=-" + std::to_string(right),
+      path + "?q=" + encoded + "&checksum=99999999999999999999999",
+  };
+  for (const auto& t : checksumRefusals) {
+    auto res = get(t);
+    ASSERT_TRUE(res);
+    EXPECT_NE(res->body.find("InvalidChecksumException"), std::string::npos) << t << "\n" << res->body;
+    EXPECT_EQ(json::parse(res->body)["success"], false);
+  }
+  const std::string otherRefusals[] = {
+      path + "?checksum=" + std::to_string(right),
+      path + "?q=%G0&checksum=" + std::to_string(right),
+      path + "?q=" + encoded + "&q=" + encoded + "&checksum=" + std::to_string(right),
+      path,
+  };
+  for (const auto& t : otherRefusals) {
+    auto res = get(t);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(json::parse(res->body)["success"], false) << t;
+  }
+  EXPECT_EQ(send(p.getDB_id())["result"].size(), 1u);  // no record was made
+}
+
+TEST_F(ServerOverHttp, RefusedStatementsChangeNothing) {
+  start();
+  servertest::Player a, b;
+  b.values["deviceID"] = "device-0002";
+  send(a.createRecord());
+  send(b.createRecord());
+  a.id = "1";
+  b.id = "2";
+  send(a.updateMainGameVariables());
+  send(b.registration(false));
+  store->rankPlayers();
+  const std::string before = snapshot();
+  const std::string hostile[] = {
+      a.getDB_id() + "; DELETE FROM players",
+      a.updateMainGameVariables() + " OR 1 = 1",
+      "UPDATE players SET score = '99999' WHERE id > 0",
+      "UPDATE players SET score = '99999' WHERE deviceID = 'device-0002'",
+      "UPDATE players SET emailValidationCode = '' WHERE id = 1",
+      "UPDATE players SET page = 'x' WHERE deviceID = (SELECT deviceID FROM players WHERE id = 2)",
+      "INSERT INTO players (deviceID, emailValidationCode, gameName, dateFirstPlayed, gameVersion) VALUES "
+      "('d', 0, 'g', CURDATE(), (SELECT email FROM players WHERE id = 2))",
+      "INSERT INTO sessions (deviceID, serverDateOfSession, serverTimeOfSession) VALUES ('d', CURDATE(), CURTIME()), "
+      "('e', CURDATE(), CURTIME())",
+      "DELETE FROM players",
+      "DROP TABLE players",
+      "UPDATE sortedplayers_cron SET rank = 1 WHERE id = 2",
+      "INSERT INTO finishers (deviceID) VALUES ('d')",
+      "CALL updateFinishers('d')",
+      b.reportPage() + " -- ",
+      "UPDATE players SET page = '" + std::string(300, 'x') + "' WHERE deviceID = 'device-0001'",
+      "UPDATE players SET page = 'a\\xb' WHERE deviceID = 'device-0001'",
+      std::string("UPDATE players SET page = 'a") + '\0' + "b' WHERE deviceID = 'device-0001'",
+  };
+  for (const auto& statement : hostile) {
+    const json reply = send(statement);
+    EXPECT_EQ(reply["success"], false) << statement;
+    EXPECT_EQ(reply["result"], json::array());
+  }
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_NE(logText().find("refused"), std::string::npos);
+}
+
+TEST_F(ServerOverHttp, EachAddressIsRateLimited) {
+  settings.requestsPerMinute = 60;
+  settings.requestBurst = 5;
+  settings.trustForwardedFor = true;
+  start();
+  servertest::Player p;
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(send(p.getDB_id())["success"], true);
+  auto limited = get(databaseTarget(p.getDB_id()));
+  ASSERT_TRUE(limited);
+  EXPECT_EQ(limited->status, 429);
+  EXPECT_EQ(json::parse(limited->body)["success"], false);
+  auto other = get(databaseTarget(p.getDB_id()), {{"X-Forwarded-For", "203.0.113.9, 10.0.0.1"}});
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 200);  // another caller behind the proxy
+}
+
+TEST_F(ServerOverHttp, TheLocationScriptAnswersTheCallersAddress) {
+  start();
+  const std::string text = settings.locationText;
+  ASSERT_EQ(text.size(), 52u);
+  auto res = get(target(kLocationPath, text, wire::checksum(text, kMultiplier)));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(json::parse(res->body), json::parse(R"({"success":true,"result":{"ip":"127.0.0.1"}})"));
+  const std::string wrong = "data=lumora-location-0000-0000-0000-0000-0000-000001";
+  EXPECT_EQ(json::parse(get(target(kLocationPath, wrong, wire::checksum(wrong, kMultiplier)))->body)["success"], false);
+  EXPECT_NE(get(target(kLocationPath, text, 1))->body.find("InvalidChecksumException"), std::string::npos);
+}
+
+TEST_F(ServerOverHttp, ClientsThatLeaveMidRequestHarmNothing) {
+  start();
+  servertest::Player p;
+  const auto rawRequest = [&](const std::string& bytes, bool waitForReply) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    if (waitForReply) {
+      char byte;
+      EXPECT_EQ(read(fd, &byte, 1), 1);
+    }
+    close(fd);
+  };
+  const std::string full = "GET " + databaseTarget(p.createRecord()) + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  rawRequest(full.substr(0, full.size() / 2), false);  // half a request line
+  rawRequest(full.substr(0, full.size() - 2), false);  // the headers never end
+  rawRequest(full, false);                             // gone before the reply
+  rawRequest("\x16\x03\x01garbage\r\n\r\n", false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const json found = send(p.getDB_id());
+  EXPECT_EQ(found["result"].size(), 2u) << found;  // the one complete request made its record, once
+}
+
+TEST_F(ServerOverHttp, ABusyDatabaseGetsAClearErrorThatIsNotAReply) {
+  start();
+  servertest::Player p;
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "lumora.sqlite3").string().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto res = get(databaseTarget(p.createRecord()));
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 503);
+  EXPECT_NE(res->body.find("DatabaseUnavailable"), std::string::npos);
+  EXPECT_TRUE(json::parse(res->body, nullptr, false).is_discarded());  // the game treats it as a lost reply
+  EXPECT_EQ(send(p.getDB_id())["result"].size(), 1u);
+}
+
+TEST_F(ServerOverHttp, HttpsWhenACertificateIsConfigured) {
+  const std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost -days 1 -keyout " + key +
+                           " -out " + cert + " > /dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl is not installed";
+  settings.certificate = cert;
+  settings.privateKey = key;
+  start();
+  httplib::SSLClient client("127.0.0.1", port);
+  client.enable_server_certificate_verification(false);
+  client.set_url_encode(false);
+  servertest::Player p;
+  auto res = client.Get(databaseTarget(p.getDB_id()).c_str());
+  ASSERT_TRUE(res);
+  EXPECT_EQ(json::parse(res->body)["success"], true);
+  httplib::Client plain("127.0.0.1", port);
+  EXPECT_FALSE(plain.Get(databaseTarget(p.getDB_id()).c_str()));  // no plain HTTP on that port
+}
+
+TEST(ServerProgram, TheAdminCommandValidatesAnEmailAddress) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lumora-admin-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    SqliteStore store((dir / "lumora.sqlite3").string());
+    servertest::Player p;
+    store.run(parseStatement(p.createRecord()).statement);
+    p.id = "1";
+    store.run(parseStatement(p.sendValidationEmail()).statement);
+  }
+  const std::string program = std::string(LUMORA_SERVER_BINARY) + " --data " + dir.string();
+  EXPECT_EQ(std::system((program + " --validate-email 1 > /dev/null").c_str()), 0);
+  EXPECT_NE(std::system((program + " --validate-email 7 > /dev/null").c_str()), 0);
+  EXPECT_NE(std::system((program + " --validate-email x > /dev/null 2>&1").c_str()), 0);
+  SqliteStore store((dir / "lumora.sqlite3").string());
+  servertest::Player p;
+  p.id = "1";
+  const Outcome code = store.run(parseStatement(p.waitingForValidation()).statement);
+  EXPECT_EQ(code.rows.at(1).at(0), "");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ServerSettings, AFileAndOptionsSetThem) {
+  const auto path = std::filesystem::temp_directory_path() / ("lumora-settings-" + std::to_string(getpid()));
+  std::ofstream(path) << "# the server\nport = 9000\nrequest-multiplier = 12345\n"
+                         "location-text = data=lumora-location-1111-2222-3333-4444-5555-666666\n"
+                         "mariadb-password = a#b=c\n";
+  Settings s;
+  std::string error;
+  ASSERT_TRUE(readSettingsFile(path.string(), s, error)) << error;
+  EXPECT_EQ(s.port, 9000);
+  EXPECT_EQ(s.requestMultiplier, 12345);
+  EXPECT_EQ(s.locationText, "data=lumora-location-1111-2222-3333-4444-5555-666666");
+  EXPECT_EQ(s.mariadbPassword, "a#b=c");
+  EXPECT_FALSE(applySetting(s, "port", "70000", error));
+  EXPECT_FALSE(applySetting(s, "colour", "red", error));
+  std::ofstream(path) << "port 9000\n";
+  EXPECT_FALSE(readSettingsFile(path.string(), s, error));
+  EXPECT_NE(error.find(":1:"), std::string::npos);
+  std::filesystem::remove(path);
+  EXPECT_EQ(Settings{}.requestMultiplier, 7919);
+  EXPECT_EQ(Settings{}.port, 8787);
+}

@@ -1,0 +1,180 @@
+#pragma once
+// A MariaDB server of the tests' own: a fresh data folder in a temporary directory, listening on loopback on an
+// unprivileged port and on a socket, started once for the test program and stopped at its end. Tests skip with
+// a message when mariadbd is not installed.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lumora::servertest {
+
+class MariadbInstance {
+ public:
+  // The instance of this test program, started on first use; nothing when MariaDB is not installed or does not
+  // start (why says which).
+  static MariadbInstance* shared(std::string& why) {
+    static std::unique_ptr<MariadbInstance> instance;
+    static std::string failure;
+    static bool tried = false;
+    if (!tried) {
+      tried = true;
+      auto candidate = std::unique_ptr<MariadbInstance>(new MariadbInstance);
+      if (candidate->install(failure) && candidate->start(failure)) instance = std::move(candidate);
+    }
+    why = failure;
+    return instance.get();
+  }
+
+  // Whether mariadbd and its installer are on this machine.
+  static bool installed() {
+    return !found({"/usr/sbin/mariadbd", "/usr/sbin/mysqld", "/usr/libexec/mariadbd"}).empty() &&
+           !found({"/usr/bin/mariadb-install-db", "/usr/bin/mysql_install_db"}).empty();
+  }
+
+  ~MariadbInstance() {
+    stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  const std::string& socket() const { return socket_; }
+  int port() const { return port_; }
+
+  // Starts the server on its data folder and waits until it takes connections.
+  bool start(std::string& why) {
+    if (pid_ > 0) return true;
+    const std::string args[] = {server_,
+                                "--no-defaults",
+                                "--user=" + user(),
+                                "--datadir=" + dir_ + "/data",
+                                "--socket=" + socket_,
+                                "--port=" + std::to_string(port_),
+                                "--bind-address=127.0.0.1",
+                                "--pid-file=" + dir_ + "/mariadb.pid",
+                                "--log-error=" + dir_ + "/error.log",
+                                "--tmpdir=" + tmpdir_,
+                                "--innodb-buffer-pool-size=64M",
+                                "--innodb-log-file-size=16M",
+                                "--innodb-flush-log-at-trx-commit=2",
+                                "--skip-name-resolve",
+                                "--max-connections=500"};
+    pid_ = spawn(args, std::size(args));
+    if (pid_ <= 0) return why = "cannot start " + server_, false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+      if (std::filesystem::exists(socket_)) return true;
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return why = "mariadbd stopped at start; see " + dir_ + "/error.log", false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return why = "mariadbd did not start within 60 s", false;
+  }
+
+  // Stops the server and waits for it.
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  std::string dir_, socket_, server_, installer_, tmpdir_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+
+  MariadbInstance() = default;
+
+  static std::string user() { return geteuid() == 0 ? "root" : std::getenv("USER") ? std::getenv("USER") : "nobody"; }
+
+  static std::string found(std::initializer_list<const char*> paths) {
+    for (const char* p : paths)
+      if (access(p, X_OK) == 0) return p;
+    return "";
+  }
+
+  // Starts a program that dies with the test program, even when the tests crash.
+  pid_t spawn(const std::string* args, size_t count, const std::string& output = "/dev/null") {
+    std::vector<char*> argv;
+    for (size_t i = 0; i < count; ++i) argv.push_back(const_cast<char*>(args[i].c_str()));
+    argv.push_back(nullptr);
+    // Servers that share a temporary folder trip over each other's temporary tables.
+    const std::string tmp = "TMPDIR=" + tmpdir_;
+    std::vector<char*> env = {const_cast<char*>(tmp.c_str()), nullptr};
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    execve(argv[0], argv.data(), env.data());
+    _exit(127);
+  }
+
+  static int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+  }
+
+  bool install(std::string& why) {
+    server_ = found({"/usr/sbin/mariadbd", "/usr/sbin/mysqld", "/usr/libexec/mariadbd"});
+    installer_ = found({"/usr/bin/mariadb-install-db", "/usr/bin/mysql_install_db"});
+    if (server_.empty() || installer_.empty())
+      return why = "MariaDB is not installed (apt-get install mariadb-server): MariaDB tests skipped", false;
+    char pattern[] = "/tmp/lumora-mariadb-XXXXXX";
+    if (!mkdtemp(pattern)) return why = "cannot make a temporary folder", false;
+    dir_ = pattern;
+    socket_ = dir_ + "/mariadb.sock";
+    tmpdir_ = dir_ + "/tmp";
+    std::filesystem::create_directories(tmpdir_);
+    // A free unprivileged port on loopback.
+    port_ = freePort();
+    const std::string args[] = {installer_,     "--no-defaults", "--user=" + user(), "--datadir=" + dir_ + "/data",
+                                "--auth-root-authentication-method=normal", "--skip-test-db"};
+    const pid_t pid = spawn(args, std::size(args), dir_ + "/install.log");
+    int status = 0;
+    pid_t waited;
+    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (pid <= 0 || waited != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::ifstream log(dir_ + "/install.log");
+      const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+      return why = "mariadb-install-db failed (status " + std::to_string(status) + "): " + text.substr(0, 2000), false;
+    }
+    return true;
+  }
+};
+
+}  // namespace lumora::servertest

@@ -1,0 +1,322 @@
+// Both storages keep the game's records the same way: SQLite in a file, and a MariaDB server of the tests' own.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "server/game_statements.h"
+#include "server/mariadb_instance.h"
+#include "server/sqlite_store.h"
+#include "server/statements.h"
+#if LUMORA_SERVER_MARIADB
+#include "server/mariadb_store.h"
+#endif
+
+using namespace lumora;
+using namespace lumora::server;
+
+namespace servertest = lumora::servertest;
+
+namespace {
+
+// The value of a column in a row of a result (row 1 is the first row of values).
+Cell cellOf(const Outcome& outcome, const std::string& column, size_t row = 1) {
+  if (outcome.rows.size() <= row) return std::nullopt;
+  for (size_t c = 0; c < outcome.rows[0].size(); ++c)
+    if (outcome.rows[0][c] == column) return outcome.rows[row][c];
+  return std::nullopt;
+}
+
+class StoreTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  std::filesystem::path dir;
+  std::unique_ptr<Store> store;
+
+  void SetUp() override {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    if (GetParam() == "sqlite") {
+      dir = std::filesystem::temp_directory_path() / ("lumora-store-" + std::to_string(getpid()));
+      std::filesystem::remove_all(dir);
+      std::filesystem::create_directories(dir);
+      store = std::make_unique<SqliteStore>((dir / "lumora.sqlite3").string(), 4, 100);
+      return;
+    }
+#if LUMORA_SERVER_MARIADB
+    std::string why;
+    servertest::MariadbInstance* mariadb = servertest::MariadbInstance::shared(why);
+    if (!mariadb && servertest::MariadbInstance::installed()) FAIL() << why;
+    if (!mariadb) GTEST_SKIP() << why;
+    MariadbOptions options;
+    options.socket = mariadb->socket();
+    options.user = "root";
+    options.database = "test_" + std::regex_replace(name, std::regex("[^A-Za-z0-9]"), "_");
+    for (int attempt = 0; !store && attempt < 100; ++attempt) {
+      try {
+        store = std::make_unique<MariadbStore>(options, 4);
+      } catch (const std::exception& e) {
+        if (attempt == 99) FAIL() << e.what();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    }
+#else
+    GTEST_SKIP() << "this build has no MariaDB storage";
+#endif
+  }
+
+  void TearDown() override {
+    store.reset();
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+
+  Outcome run(const std::string& text) {
+    const Parsed parsed = parseStatement(text);
+    EXPECT_TRUE(parsed.ok) << parsed.error << "\n" << text;
+    if (!parsed.ok) return {};
+    Outcome outcome = store->run(parsed.statement);
+    EXPECT_TRUE(outcome.done()) << outcome.error << "\n" << text;
+    return outcome;
+  }
+
+  // A new player's record, as the game makes it: the id comes back from getDB_id.
+  servertest::Player create(const std::string& deviceID) {
+    servertest::Player p;
+    p.values["deviceID"] = deviceID;
+    run(p.createRecord());
+    p.id = cellOf(run(p.getDB_id()), "id").value_or("?");
+    return p;
+  }
+};
+
+}  // namespace
+
+TEST_P(StoreTest, ARecordComesBackAsItWasSent) {
+  servertest::Player p = create("device-A");
+  EXPECT_EQ(p.id, "1");
+  EXPECT_EQ(cellOf(run(p.getDB_id()), "email"), std::nullopt);  // null until registration
+  p.values["nickName"] = "O'Brien \"Bo\" \\ Zoë 🙏";
+  p.values["firstName"] = "Line\none";
+  p.values["score"] = "120";
+  p.values["rating"] = "5";
+  p.values["email"] = "bo@example.org";
+  EXPECT_EQ(cellOf(run(p.createFirstFields()), "affectedRows"), "1");
+  EXPECT_EQ(cellOf(run(p.updateMainGameVariables({true, false, true, true, "dateCert2Earned"})), "affectedRows"), "1");
+  run(p.registration(false));
+
+  const Outcome restored = run(p.restoreDeviceRecord());
+  ASSERT_EQ(restored.rows.size(), 2u);
+  EXPECT_EQ(restored.rows[0][0], "id");
+  for (const char* column : {"nickName", "firstName", "score", "rating", "email", "facebook_ID", "supportUs", "age"})
+    EXPECT_EQ(cellOf(restored, column), p.at(column)) << column;
+  EXPECT_EQ(cellOf(restored, "localTimeLastPlayed"), "09:05:00");
+  EXPECT_EQ(cellOf(restored, "emailValidationCode"), "0");
+  EXPECT_EQ(cellOf(restored, "dateCert1Earned"), std::nullopt);
+  const std::regex date("\\d{4}-\\d{2}-\\d{2}"), time("\\d{2}:\\d{2}:\\d{2}");
+  EXPECT_TRUE(std::regex_match(cellOf(restored, "dateCert2Earned").value_or(""), date));
+  EXPECT_TRUE(std::regex_match(cellOf(restored, "dateRegistered").value_or(""), date));
+  EXPECT_TRUE(std::regex_match(cellOf(restored, "timeLastPlayed").value_or(""), time));
+  EXPECT_EQ(cellOf(restored, "share"), std::nullopt);
+
+  // A row that is not there: the statement ran and changed nothing.
+  servertest::Player nobody;
+  nobody.id = "999";
+  EXPECT_EQ(cellOf(run(nobody.setBestFinishedAccuracy()), "affectedRows"), "0");
+  EXPECT_EQ(run(nobody.restoreDeviceRecord()).rows.size(), 1u);
+}
+
+TEST_P(StoreTest, ValidationCodeFollowsRequestsAndTheAdminCommand) {
+  servertest::Player p = create("device-V");
+  EXPECT_EQ(cellOf(run(p.waitingForValidation()), "emailValidationCode"), "0");
+  run(p.sendValidationEmail());
+  EXPECT_EQ(cellOf(run(p.waitingForValidation()), "emailValidationCode"), "1");
+  EXPECT_EQ(cellOf(run(p.restoreDeviceRecord()), "numberOfAdditionalValidationSends"), "0");
+  const Outcome validated = store->validateEmail(std::stoll(p.id));
+  EXPECT_EQ(cellOf(validated, "affectedRows"), "1");
+  EXPECT_EQ(cellOf(store->validateEmail(std::stoll(p.id)), "affectedRows"), "1");  // again: still found
+  EXPECT_EQ(cellOf(store->validateEmail(999), "affectedRows"), "0");
+  EXPECT_EQ(cellOf(run(p.waitingForValidation()), "emailValidationCode"), "");
+
+  // A Facebook login counts as a validated address.
+  servertest::Player fb = create("device-F");
+  run(fb.updateMainGameVariables({true, true, false, false, ""}));
+  EXPECT_EQ(cellOf(run(fb.waitingForValidation()), "emailValidationCode"), "");
+}
+
+TEST_P(StoreTest, PurchasesAreSummedPerDeviceOrGameCenterPlayer) {
+  servertest::Player p = create("device-P");
+  p.values["iOSplayerID"] = "G:12345";
+  EXPECT_EQ(cellOf(run(p.sumTotalPurchase(true)), "sum(amount)"), std::nullopt);  // nothing bought yet
+  EXPECT_EQ(cellOf(run(p.reportPurchase("2.99", true)), "affectedRows"), "1");
+  run(p.reportPurchase("2.99", false));
+  run(p.reportPurchase("3", false));
+  EXPECT_EQ(cellOf(run(p.sumTotalPurchase(true)), "sum(amount)"), "8.98");
+  EXPECT_EQ(cellOf(run(p.sumTotalPurchase(false)), "sum(amount)"), "8.98");
+  EXPECT_EQ(cellOf(run(p.getBestFinishedAccuracy()), "bestFinishedAccuracy"), std::nullopt);
+  p.values["bestFinishedAccuracy"] = "91.5";
+  run(p.setBestFinishedAccuracy());
+  EXPECT_EQ(cellOf(run(p.getBestFinishedAccuracy()), "bestFinishedAccuracy"), "91.5");
+}
+
+TEST_P(StoreTest, ReportsAreKept) {
+  servertest::Player p = create("device-R");
+  EXPECT_EQ(cellOf(run(p.reportSession()), "affectedRows"), "1");
+  EXPECT_EQ(cellOf(run(p.reportGoldForLivesTrade()), "affectedRows"), "1");
+  EXPECT_EQ(cellOf(run(p.reportPage()), "affectedRows"), "1");
+  EXPECT_EQ(cellOf(run(p.sendLocation()), "affectedRows"), "1");
+  EXPECT_EQ(cellOf(run(p.sendIPandCountry()), "affectedRows"), "1");
+  EXPECT_EQ(cellOf(run(p.restoreDeviceRecord()), "page"), "v-page");
+}
+
+TEST_P(StoreTest, FinishersAreReportedOncePerFinishedGame) {
+  servertest::Player p = create("device-W");
+  const Outcome first = run(p.addToFinishers());
+  ASSERT_EQ(first.rows.size(), 2u);
+  EXPECT_EQ(cellOf(first, "timesReported"), "1");
+  const Outcome again = run(p.addToFinishers());  // a replay after a lost reply
+  EXPECT_EQ(cellOf(again, "id"), cellOf(first, "id"));
+  EXPECT_EQ(cellOf(again, "timesReported"), "2");
+  p.values["dtStarted"] = "1700000000";  // the next game, started again
+  const Outcome next = run(p.addToFinishers());
+  EXPECT_NE(cellOf(next, "id"), cellOf(first, "id"));
+  EXPECT_EQ(cellOf(next, "timesReported"), "1");
+}
+
+TEST_P(StoreTest, RankingOrdersByScoreThenAccuracyThenLevel) {
+  struct Entry {
+    const char* nick;
+    const char* score;
+    const char* accuracy;
+    const char* level;
+  } entries[] = {
+      {"c", "50", "80", "3"}, {"a", "100", "50", "9"}, {"b", "50", "90", "1"},   {"", "999", "99", "9"},
+      {"d", "50", "80", "4"}, {"none", "500", "1", "1"}, {"e", "9", "99.5", "2"}, {"f", "x", "1", "1"},
+  };
+  std::vector<servertest::Player> players;
+  for (const auto& e : entries) {
+    servertest::Player p = create(std::string("device-") + e.nick + e.score);
+    p.values["nickName"] = e.nick;
+    p.values["score"] = e.score;
+    p.values["accuracy"] = e.accuracy;
+    p.values["level"] = e.level;
+    run(p.updateMainGameVariables());
+    run(p.registration(false));
+    players.push_back(p);
+  }
+  servertest::Player unregistered = create("device-never");  // no nickname at all
+  const Outcome ranked = store->rankPlayers();
+  ASSERT_TRUE(ranked.done()) << ranked.error;
+  EXPECT_EQ(ranked.rows[1][0], "6");  // players without a nickname are not ranked
+
+  const Outcome top = run(players[0].getTopPlayerFromCronRank());
+  ASSERT_EQ(top.rows.size(), 2u);
+  EXPECT_EQ(top.rows[0][0], "id");
+  EXPECT_EQ(top.rows[0][1], "rank");
+  EXPECT_EQ(cellOf(top, "rank"), "1");
+  EXPECT_EQ(cellOf(top, "nickName"), "a");
+
+  const Outcome window = run(players[0].rankPlayersAndGetRange());
+  std::string order;
+  for (size_t r = 1; r < window.rows.size(); ++r) order += cellOf(window, "nickName", r).value_or("?");
+  EXPECT_EQ(order, "abdcef");
+  EXPECT_EQ(run(unregistered.rankPlayersAndGetRange()).rows.size(), 1u);
+
+  // Ranking again gives the same ranks.
+  ASSERT_TRUE(store->rankPlayers().done());
+  EXPECT_EQ(run(players[0].rankPlayersAndGetRange()).rows, window.rows);
+}
+
+TEST_P(StoreTest, TheRankingWindowStartsTwentyAbove) {
+  std::vector<servertest::Player> players;
+  for (int k = 0; k < 70; ++k) {
+    servertest::Player p = create("device-" + std::to_string(k));
+    p.values["nickName"] = "n" + std::to_string(k);
+    p.values["score"] = std::to_string(1000 - k);  // player k has rank k + 1
+    run(p.registration(false));
+    run(p.updateMainGameVariables());
+    players.push_back(p);
+  }
+  ASSERT_TRUE(store->rankPlayers().done());
+  struct Case {
+    int player, firstRank, rows;
+  } cases[] = {{0, 1, 41}, {4, 1, 41}, {29, 10, 41}, {59, 40, 31}, {69, 50, 21}};
+  for (const auto& c : cases) {
+    const Outcome window = run(players[static_cast<size_t>(c.player)].rankPlayersAndGetRange());
+    ASSERT_EQ(window.rows.size(), static_cast<size_t>(c.rows) + 1) << c.player;
+    EXPECT_EQ(cellOf(window, "rank"), std::to_string(c.firstRank)) << c.player;
+    EXPECT_EQ(cellOf(window, "rank", static_cast<size_t>(c.rows)), std::to_string(c.firstRank + c.rows - 1));
+  }
+}
+
+TEST_P(StoreTest, ManyThreadsAtOnce) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([this, t] {
+      for (int k = 0; k < 20; ++k) {
+        servertest::Player p = create("device-" + std::to_string(t) + "-" + std::to_string(k));
+        run(p.registration(false));
+        run(p.updateMainGameVariables());
+        run(p.reportSession());
+      }
+    });
+  for (auto& t : threads) t.join();
+  const Outcome ranked = store->rankPlayers();
+  EXPECT_EQ(ranked.rows.at(1).at(0), "160");
+  servertest::Player any;
+  EXPECT_EQ(run(any.getTopPlayerFromCronRank()).rows.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, StoreTest, ::testing::Values("sqlite", "mariadb"),
+                         [](const auto& info) { return info.param; });
+
+TEST(SqliteStore, ABusyDatabaseIsUnavailableAndNothingIsWritten) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lumora-busy-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "lumora.sqlite3").string();
+  {
+    SqliteStore store(path, 2, 50);
+    servertest::Player p;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const Outcome blocked = store.run(parseStatement(p.createRecord()).statement);
+    EXPECT_EQ(blocked.status, Outcome::Status::Unavailable) << blocked.error;
+    const Outcome finished = store.run(parseStatement(p.addToFinishers()).statement);
+    EXPECT_EQ(finished.status, Outcome::Status::Unavailable) << finished.error;
+    EXPECT_EQ(store.rankPlayers().status, Outcome::Status::Unavailable);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(store.run(parseStatement(p.getDB_id()).statement).rows.size(), 1u);  // nothing was written
+    EXPECT_TRUE(store.run(parseStatement(p.createRecord()).statement).done());     // and it works again
+  }
+  std::filesystem::remove_all(dir);
+}
+
+#if LUMORA_SERVER_MARIADB
+TEST(MariadbStore, AStoppedServerIsUnavailableUntilItIsBack) {
+  std::string why;
+  servertest::MariadbInstance* mariadb = servertest::MariadbInstance::shared(why);
+  if (!mariadb && servertest::MariadbInstance::installed()) FAIL() << why;
+  if (!mariadb) GTEST_SKIP() << why;
+  MariadbOptions options;
+  options.host = "127.0.0.1";
+  options.port = mariadb->port();
+  options.user = "root";
+  options.database = "test_restart";
+  MariadbStore store(options, 2);
+  servertest::Player p;
+  ASSERT_TRUE(store.run(parseStatement(p.createRecord()).statement).done());
+  mariadb->stop();
+  const Outcome down = store.run(parseStatement(p.createRecord()).statement);
+  EXPECT_EQ(down.status, Outcome::Status::Unavailable) << down.error;
+  ASSERT_TRUE(mariadb->start(why)) << why;
+  Outcome back = down;
+  for (int attempt = 0; attempt < 100 && !back.done(); ++attempt) {
+    back = store.run(parseStatement(p.getDB_id()).statement);
+    if (!back.done()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(back.done()) << back.error;
+  EXPECT_EQ(back.rows.size(), 2u);  // the one record made before the stop; none half-made
+}
+#endif
