@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libmariadb-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
+  mariadb-server
 )
 # Tools that regenerate the content (Bible texts, art, audio); the build itself does not need them.
 content_packages=(

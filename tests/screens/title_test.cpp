@@ -78,8 +78,9 @@ TEST(TitleScreen, PlayLeadsByRegistrationAndTutorial) {
     EXPECT_FALSE(r.has(c.expected)) << c.expected;
     t.advance(1);
     EXPECT_TRUE(r.has(c.expected)) << c.expected;
-    if (std::string(c.record).find("\"registration\":0") != std::string::npos)
+    if (std::string(c.record).find("\"registration\":0") != std::string::npos) {
       EXPECT_FALSE(displayed(V().G_title)) << "an unregistered player leaves the title at once";
+    }
   }
 }
 
