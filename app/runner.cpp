@@ -189,6 +189,13 @@ bool Runner::dump(const std::string& path) {
     for (const auto& [name, field] : screenGroupFields())
       if (displayed((*game_.v).*field)) groups.push_back(name);
   out["displayed"] = groups;
+  if (game_.v) {
+    const Vars& v = *game_.v;
+    out["ranking"] = {{"rank", v.DB_rankList},         {"level", v.DB_levelList},
+                      {"accuracy", v.DB_accuracyList}, {"nickName", v.DB_nickNameList},
+                      {"location", v.DB_locationList}, {"facebook_ID", v.DB_facebook_IDlist},
+                      {"score", v.DB_scoresList}};
+  }
   json alerts = json::array();
   if (game_.v)
     for (const auto& a : game_.v->nativeAlerts) alerts.push_back({{"title", a.title}, {"message", a.message}, {"buttons", a.buttons}});

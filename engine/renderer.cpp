@@ -152,13 +152,31 @@ void Renderer::addTriangles(SDL_Texture* tex, const std::vector<SDL_Vertex>& v, 
 
 void Renderer::addQuad(SDL_Texture* tex, const Affine& m, float x1, float y1, float x2, float y2, SDL_Color top,
                        SDL_Color bottom, float u1, float v1, float u2, float v2) {
+  // SDL's software rasterizer breaks (garbage, even a crash) on large turned textured triangles: cut such a
+  // picture into tiles of at most kTile pixels on screen. Unturned or small pictures stay one quad.
+  constexpr float kTile = 256;
+  const bool turned = std::fabs(m.b) > 1e-4f || std::fabs(m.c) > 1e-4f;
+  const float screenW = std::hypot(m.a, m.b) * std::fabs(x2 - x1), screenH = std::hypot(m.c, m.d) * std::fabs(y2 - y1);
+  const int cols = tex && turned ? std::max(1, static_cast<int>(std::ceil(screenW / kTile))) : 1;
+  const int rows = tex && turned ? std::max(1, static_cast<int>(std::ceil(screenH / kTile))) : 1;
   Batch& b = batchFor(tex);
-  const int base = static_cast<int>(b.vertices.size());
-  b.vertices.push_back({m.apply(x1, y1), top, {u1, v1}});
-  b.vertices.push_back({m.apply(x2, y1), top, {u2, v1}});
-  b.vertices.push_back({m.apply(x2, y2), bottom, {u2, v2}});
-  b.vertices.push_back({m.apply(x1, y2), bottom, {u1, v2}});
-  for (int i : {0, 1, 2, 0, 2, 3}) b.indices.push_back(base + i);
+  for (int r = 0; r < rows; ++r) {
+    const float t0 = static_cast<float>(r) / rows, t1 = static_cast<float>(r + 1) / rows;
+    const float ya = y1 + (y2 - y1) * t0, yb = y1 + (y2 - y1) * t1;
+    const float va = v1 + (v2 - v1) * t0, vb = v1 + (v2 - v1) * t1;
+    const SDL_Color ca = rows == 1 ? top : mix(top, bottom, t0), cb = rows == 1 ? bottom : mix(top, bottom, t1);
+    for (int c = 0; c < cols; ++c) {
+      const float s0 = static_cast<float>(c) / cols, s1 = static_cast<float>(c + 1) / cols;
+      const float xa = x1 + (x2 - x1) * s0, xb = x1 + (x2 - x1) * s1;
+      const float ua = u1 + (u2 - u1) * s0, ub = u1 + (u2 - u1) * s1;
+      const int base = static_cast<int>(b.vertices.size());
+      b.vertices.push_back({m.apply(xa, ya), ca, {ua, va}});
+      b.vertices.push_back({m.apply(xb, ya), ca, {ub, va}});
+      b.vertices.push_back({m.apply(xb, yb), cb, {ub, vb}});
+      b.vertices.push_back({m.apply(xa, yb), cb, {ua, vb}});
+      for (int i : {0, 1, 2, 0, 2, 3}) b.indices.push_back(base + i);
+    }
+  }
 }
 
 void Renderer::addFan(const Affine& m, const std::vector<SDL_FPoint>& outline, SDL_FPoint centre,

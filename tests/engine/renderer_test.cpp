@@ -62,3 +62,25 @@ TEST(Renderer, SavesAGroupWithItsOffScreenPartAsJpeg) {
   SDL_FreeSurface(img);
   std::remove(path.c_str());
 }
+
+TEST(Renderer, DrawsALargeTurnedPictureInSoftware) {
+  // The wheel at tablet size, turned: drawn as one quad it made SDL's software rasterizer crash.
+  const std::string path = std::string(LUMORA_SOURCE_DIR) + "/assets/images/wheelnew.png";
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1536, 2048, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+  {
+    engine::Renderer r(sdl, 1536, 2048);
+    auto root = engine::newGroup(nullptr);
+    auto img = engine::newImage(root.get(), path, 768, 1200, 1536, 1536);
+    img->anchorX = img->anchorY = 0.5f;
+    for (float angle : {30.0f, 100.0f, 271.5f}) {
+      img->rotation = angle;
+      r.drawFrame({root.get()});
+    }
+    // The wheel's middle is drawn where it belongs, whatever the angle.
+    const Uint32 centre = static_cast<Uint32*>(surface->pixels)[1200 * (surface->pitch / 4) + 768];
+    EXPECT_NE(centre & 0xFFFFFF, 0u);
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(surface);
+}
