@@ -305,6 +305,7 @@ TEST_P(GameAgainstServer, ARegisteredPlayerSeesTheTopPlayerAndTheWindowAroundThe
   const auto own = std::find(ranks.begin(), ranks.end(), "31");
   ASSERT_NE(own, ranks.end()) << ranking.dump();
   EXPECT_EQ(names[static_cast<size_t>(own - ranks.begin())], "Player 30");
+  EXPECT_EQ(ranks.back(), "33") << "the window ends two ranks below the player";
   for (size_t i = 2; i < ranks.size(); ++i) EXPECT_EQ(std::stoi(ranks[i]), std::stoi(ranks[i - 1]) + 1) << i;
   for (size_t i = 1; i < ranks.size(); ++i) {
     EXPECT_GE(std::stoi(ranks[i]), 11);
