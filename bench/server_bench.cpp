@@ -1,8 +1,14 @@
-// Load on the game server: 100,000 players in SQLite, then updateMainGameVariables and rankPlayersAndGetRange
-// over real HTTP on loopback at 1, 50 and 200 connections (requests per second, median and 99th percentile),
-// and the time of the ranking job.
+// Load on the game server: 100,000 players in SQLite or MariaDB, then updateMainGameVariables and
+// rankPlayersAndGetRange over real HTTP on loopback at 1, 50 and 200 connections (requests per second, median
+// and 99th percentile), and the time of the ranking job.
 //
-//   server_bench [--players N] [--seconds S] [--connections 1,50,200]
+//   server_bench [--storage sqlite|mariadb] [--players N] [--seconds S] [--connections 1,50,200]
+//                [--pool N] [--mariadb-socket PATH | --mariadb-host H --mariadb-port P]
+//                [--mariadb-user U] [--mariadb-password W] [--mariadb-database D]
+//
+// With --storage mariadb and neither a socket nor a host, a private MariaDB is started in a temporary folder
+// for the run (as the tests do). With a given server, the players of the database (lumora_bench unless told)
+// are replaced by the bench's own.
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -24,6 +30,12 @@
 #include "server/http.h"
 #include "server/ranking.h"
 #include "server/sqlite_store.h"
+#if LUMORA_SERVER_MARIADB
+#include <mysql.h>
+
+#include "server/mariadb_instance.h"
+#include "server/mariadb_store.h"
+#endif
 
 using namespace lumora;
 using namespace lumora::server;
@@ -33,23 +45,36 @@ namespace {
 
 constexpr std::int64_t kMultiplier = 7919;
 
-// Players 1..n with nicknames, scores, accuracies and levels, written in one transaction.
-void seed(const std::string& path, int players) {
+// The values of seeded player k (1..n): device, nickname, score, accuracy and level, the same on every storage.
+struct SeededPlayer {
+  std::string values[5];
+};
+
+std::vector<SeededPlayer> seededPlayers(int players) {
+  std::mt19937 rng(7);
+  std::vector<SeededPlayer> out(static_cast<size_t>(players));
+  for (int k = 1; k <= players; ++k) {
+    const std::string score = std::to_string(rng() % 5000);
+    const std::string accuracy = wire::formatStatementNumber((rng() % 1000) / 10.0);
+    out[static_cast<size_t>(k - 1)] = {{"device-" + std::to_string(k), "player" + std::to_string(k), score, accuracy,
+                                        std::to_string(rng() % 300 + 1)}};
+  }
+  return out;
+}
+
+constexpr const char* kSeedColumns =
+    "INSERT INTO players (deviceID, emailValidationCode, nickName, score, accuracy, level, cityAndState) VALUES ";
+
+// Players 1..n in a SQLite file, written in one transaction.
+void seedSqlite(const std::string& path, int players) {
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO players (deviceID, emailValidationCode, nickName, score, accuracy, level, "
-                     "cityAndState) VALUES (?, '', ?, ?, ?, ?, 'Springfield')",
-                     -1, &insert, nullptr);
-  std::mt19937 rng(7);
-  for (int k = 1; k <= players; ++k) {
-    const std::string device = "device-" + std::to_string(k), nick = "player" + std::to_string(k);
-    const std::string score = std::to_string(rng() % 5000), accuracy = wire::formatStatementNumber((rng() % 1000) / 10.0);
-    const std::string level = std::to_string(rng() % 300 + 1);
-    const std::string* values[] = {&device, &nick, &score, &accuracy, &level};
-    for (int v = 0; v < 5; ++v) sqlite3_bind_text(insert, v + 1, values[v]->c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_prepare_v2(db, (std::string(kSeedColumns) + "(?, '', ?, ?, ?, ?, 'Springfield')").c_str(), -1, &insert,
+                     nullptr);
+  for (const SeededPlayer& p : seededPlayers(players)) {
+    for (int v = 0; v < 5; ++v) sqlite3_bind_text(insert, v + 1, p.values[v].c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_step(insert);
     sqlite3_reset(insert);
   }
@@ -57,6 +82,47 @@ void seed(const std::string& path, int players) {
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(db);
 }
+
+#if LUMORA_SERVER_MARIADB
+// Players 1..n in a MariaDB database (emptied first), in inserts of 1,000 rows; false with the reason.
+bool seedMariadb(const MariadbOptions& o, int players, std::string& why) {
+  MYSQL* db = mysql_init(nullptr);
+  const bool bySocket = !o.socket.empty();
+  if (!mysql_real_connect(db, bySocket ? nullptr : o.host.c_str(), o.user.c_str(), o.password.c_str(),
+                          o.database.c_str(), bySocket ? 0 : static_cast<unsigned>(o.port),
+                          bySocket ? o.socket.c_str() : nullptr, 0)) {
+    why = mysql_error(db);
+    mysql_close(db);
+    return false;
+  }
+  const auto run = [&](const std::string& sql) {
+    if (mysql_real_query(db, sql.data(), sql.size()) == 0) return true;
+    why = mysql_error(db);
+    return false;
+  };
+  const auto quoted = [&](const std::string& text) {
+    std::string out(text.size() * 2 + 3, '\0');
+    out[0] = '\'';
+    const unsigned long length = mysql_real_escape_string(db, out.data() + 1, text.data(), text.size());
+    out.resize(length + 1);
+    return out + "'";
+  };
+  bool ok = run("TRUNCATE TABLE players") && run("START TRANSACTION");
+  const std::vector<SeededPlayer> all = seededPlayers(players);
+  for (size_t first = 0; ok && first < all.size(); first += 1000) {
+    std::string sql = kSeedColumns;
+    for (size_t k = first; k < std::min(all.size(), first + 1000); ++k) {
+      const auto& v = all[k].values;
+      sql += (k == first ? "(" : ",(") + quoted(v[0]) + ",''," + quoted(v[1]) + "," + quoted(v[2]) + "," +
+             quoted(v[3]) + "," + quoted(v[4]) + ",'Springfield')";
+    }
+    ok = run(sql);
+  }
+  ok = ok && run("COMMIT");
+  mysql_close(db);
+  return ok;
+}
+#endif
 
 struct Result {
   double perSecond, p50, p99;
@@ -107,13 +173,29 @@ Result load(int port, int connections, double seconds, int players,
 }  // namespace
 
 int main(int argc, char** argv) {
-  int players = 100000;
+  int players = 100000, pool = 32;
   double seconds = 5;
+  std::string storage = "sqlite";
   std::vector<int> connectionCounts = {1, 50, 200};
+#if LUMORA_SERVER_MARIADB
+  MariadbOptions mariadb;
+  mariadb.host.clear();
+  mariadb.database = "lumora_bench";
+#endif
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i], value = argv[i + 1];
     if (option == "--players") players = std::stoi(value);
     if (option == "--seconds") seconds = std::stod(value);
+    if (option == "--storage") storage = value;
+    if (option == "--pool") pool = std::stoi(value);
+#if LUMORA_SERVER_MARIADB
+    if (option == "--mariadb-socket") mariadb.socket = value;
+    if (option == "--mariadb-host") mariadb.host = value;
+    if (option == "--mariadb-port") mariadb.port = std::stoi(value);
+    if (option == "--mariadb-user") mariadb.user = value;
+    if (option == "--mariadb-password") mariadb.password = value;
+    if (option == "--mariadb-database") mariadb.database = value;
+#endif
     if (option == "--connections") {
       connectionCounts.clear();
       for (size_t start = 0; start < value.size();) {
@@ -125,16 +207,56 @@ int main(int argc, char** argv) {
   }
   const auto dir = std::filesystem::temp_directory_path() / ("lumora-server-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  const std::string path = (dir / "lumora.sqlite3").string();
-  {
-    SqliteStore created(path, 1);
-  }
+  std::unique_ptr<Store> opened;
   const auto seeding = Clock::now();
-  seed(path, players);
-  std::printf("seeded %d players in %.0f ms\n", players,
-              std::chrono::duration<double, std::milli>(Clock::now() - seeding).count());
+  if (storage == "sqlite") {
+    const std::string path = (dir / "lumora.sqlite3").string();
+    {
+      SqliteStore created(path, 1);
+    }
+    seedSqlite(path, players);
+    opened = std::make_unique<SqliteStore>(path, static_cast<size_t>(pool), 5000);
+  } else if (storage == "mariadb") {
+#if LUMORA_SERVER_MARIADB
+    std::string why;
+    if (mariadb.socket.empty() && mariadb.host.empty()) {
+      servertest::MariadbInstance* instance = servertest::MariadbInstance::shared(why);
+      if (!instance) {
+        std::fprintf(stderr, "server_bench: %s\n", why.c_str());
+        return 1;
+      }
+      mariadb.socket = instance->socket();
+      mariadb.user = "root";
+      std::printf("private MariaDB on %s\n", mariadb.socket.c_str());
+    }
+    // A server that has just started may refuse the first connections for a moment.
+    for (int attempt = 0; !opened; ++attempt) {
+      try {
+        opened = std::make_unique<MariadbStore>(mariadb, static_cast<size_t>(pool));
+      } catch (const std::exception& e) {
+        if (attempt == 100) {
+          std::fprintf(stderr, "server_bench: %s\n", e.what());
+          return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    }
+    if (!seedMariadb(mariadb, players, why)) {
+      std::fprintf(stderr, "server_bench: seeding MariaDB: %s\n", why.c_str());
+      return 1;
+    }
+#else
+    std::fprintf(stderr, "server_bench: this build has no MariaDB storage\n");
+    return 2;
+#endif
+  } else {
+    std::fprintf(stderr, "server_bench: --storage is sqlite or mariadb\n");
+    return 2;
+  }
+  std::printf("%s: seeded %d players in %.0f ms; %d database connections\n", storage.c_str(), players,
+              std::chrono::duration<double, std::milli>(Clock::now() - seeding).count(), pool);
 
-  SqliteStore store(path, 32, 5000);
+  Store& store = *opened;
   ServerLog log;
   log.setQuiet(true);
   RankingJob ranking(store, log, std::chrono::hours(1));

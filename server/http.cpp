@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "online/wire.h"
+#include "server/geoip.h"
 #include "server/reply.h"
 
 namespace lumora::server {
@@ -75,6 +76,13 @@ bool RateLimiter::allow(const std::string& address, std::int64_t now) {
 
 GameServer::GameServer(const Settings& settings, Store& store, ServerLog& log)
     : settings_(settings), store_(store), log_(log), limiter_(settings.requestsPerMinute, settings.requestBurst) {
+  if (!settings_.geoip.empty()) {
+    try {
+      geoip_ = std::make_unique<GeoIp>(settings_.geoip);
+    } catch (const std::exception& e) {
+      geoipError_ = e.what();
+    }
+  }
   if (!settings_.certificate.empty() && !settings_.privateKey.empty())
     http_ = std::make_unique<httplib::SSLServer>(settings_.certificate.c_str(), settings_.privateKey.c_str());
   else
@@ -110,6 +118,10 @@ GameServer::GameServer(const Settings& settings, Store& store, ServerLog& log)
 GameServer::~GameServer() { stop(); }
 
 int GameServer::bind() {
+  if (!geoipError_.empty()) {
+    log_.write("geoip: " + geoipError_);
+    return -1;
+  }
   if (!http_->is_valid()) {
     log_.write("http: the certificate or its key cannot be used");
     return -1;
@@ -212,8 +224,10 @@ Answer GameServer::location(const std::string& target, const std::string& addres
     log_.write("location " + address + " refused: wrong access text");
     return refused("wrong access text");
   }
-  log_.write("location " + address + " ok");
-  return {200, locationBody(address)};
+  const std::optional<Place> place = geoip_ ? geoip_->find(address) : std::nullopt;
+  const std::string where = !geoip_ ? "" : place && place->country ? " " + *place->country : " place unknown";
+  log_.write("location " + address + " ok" + where);
+  return {200, locationBody(address, place.value_or(Place{}))};
 }
 
 }  // namespace lumora::server

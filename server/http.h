@@ -18,6 +18,8 @@ class Server;
 
 namespace lumora::server {
 
+class GeoIp;
+
 inline constexpr const char* kDatabasePath = "/accessTriviaLumora/accessDatabase.php";
 inline constexpr const char* kLocationPath = "/accessTriviaLumora/returnIPandLocation.php";
 
@@ -67,6 +69,8 @@ class GameServer {
   ServerLog& log_;
   RateLimiter limiter_;
   std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<GeoIp> geoip_;  // when a GeoIP database is configured
+  std::string geoipError_;        // why the configured database cannot be used
   int listening_ = -1;  // the listening socket, once bound
 
   // The decoded statement of a request, after the rate limit and the checksum; else the answer to give.

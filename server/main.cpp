@@ -25,7 +25,7 @@ const char* kUsage =
     "settings (in the file as NAME = VALUE): listen, port, data, request-multiplier, location-text,\n"
     "  certificate, private-key, storage (sqlite|mariadb), mariadb-host, mariadb-port, mariadb-socket,\n"
     "  mariadb-user, mariadb-password, mariadb-database, ranking-interval, requests-per-minute,\n"
-    "  request-burst, threads, connections, trust-forwarded-for (yes|no), log\n";
+    "  request-burst, threads, connections, trust-forwarded-for (yes|no), log, geoip (a MaxMind DB file)\n";
 
 std::unique_ptr<lumora::server::Store> openStore(const lumora::server::Settings& s) {
   if (s.storage == "mariadb") {
@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
   GameServer server(settings, *store, log);
   const int port = server.bind();
   if (port < 0) {
-    std::fprintf(stderr, "lumora-server: cannot listen on %s:%d\n", settings.listen.c_str(), settings.port);
+    std::fprintf(stderr, "lumora-server: cannot serve on %s:%d (the log says why)\n", settings.listen.c_str(),
+                 settings.port);
     return 1;
   }
   log.write("listening on " + settings.listen + ":" + std::to_string(port) + " (" + settings.storage + ", " +

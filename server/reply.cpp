@@ -20,8 +20,13 @@ std::string replyBody(const Rows& rows) {
   return dump({{"success", true}, {"result", std::move(list)}});
 }
 
-std::string locationBody(const std::string& ip) {
-  return dump({{"success", true}, {"result", {{"ip", ip}}}});
+std::string locationBody(const std::string& ip, const Place& place) {
+  nlohmann::json result = {{"ip", ip}};
+  if (place.country) result["country"] = *place.country;
+  if (place.cityAndState) result["cityAndState"] = *place.cityAndState;
+  if (place.longitude) result["longitude"] = *place.longitude;
+  if (place.latitude) result["latitude"] = *place.latitude;
+  return dump({{"success", true}, {"result", std::move(result)}});
 }
 
 std::string refusalBody(const std::string& reason) {

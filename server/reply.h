@@ -4,14 +4,15 @@
 
 #include <string>
 
+#include "server/geoip.h"
 #include "server/store.h"
 
 namespace lumora::server {
 
 // The reply to a statement that ran.
 std::string replyBody(const Rows& rows);
-// The location reply: the caller's address.
-std::string locationBody(const std::string& ip);
+// The location reply: the caller's address, and what is known of where it is.
+std::string locationBody(const std::string& ip, const Place& place = {});
 // The reply to a refused statement: success false, an empty result and the reason.
 std::string refusalBody(const std::string& reason);
 

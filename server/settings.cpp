@@ -63,6 +63,7 @@ bool applySetting(Settings& s, const std::string& name, const std::string& value
          return s.trustForwardedFor = v == "yes", true;
        }},
       {"log", text(s.log)},
+      {"geoip", text(s.geoip)},
   };
   const auto setter = setters.find(name);
   if (setter == setters.end()) {

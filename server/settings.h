@@ -25,6 +25,7 @@ struct Settings {
   int connections = 16;          // database connections
   bool trustForwardedFor = false;  // take the caller's address from X-Forwarded-For (behind a proxy)
   std::string log;               // a file, else standard error
+  std::string geoip;             // a MaxMind DB file: the location reply then tells where the caller is
 };
 
 // Sets one setting by its name; false with the reason when the name or value is not understood.
