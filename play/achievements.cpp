@@ -337,7 +337,7 @@ void achievementsScreen(const std::string& next) {
     double labelTop = c.cy + 0.47 * c.s + 0.065 * c.s;
     if (i <= 2) labelTop -= 0.65 * 0.065 * c.s;
     centredText(parts.cell.get(), v.achievementLabels.at(static_cast<size_t>(i - 1)), c.cx, labelTop, 2,
-                v.fontSizeForAchievementLabels);
+                v.fontSizeForAchievementLabels, {1, 1, 1, 1}, 0.42 * v.W);  // clear of the other column
 
     const std::string value = achievementValue(i);
     auto valueText = engine::newText(nullptr, value, f(c.cx + 0.2 * c.s), f(c.cy + 0.15 * c.s), 0, v.font(2),

@@ -1,5 +1,7 @@
 #include "play/followup.h"
 
+#include <algorithm>
+
 #include "app/game.h"
 #include "app/saved_game.h"
 #include "app/scheduler.h"
@@ -261,13 +263,14 @@ void endOfGameDisplay() {
   }
   // The play-again offer comes down to the lower part of the screen.
   engine::Ref againRef = again;
-  game().loop.after(5000, [againRef, paneH] {
+  game().loop.after(5000, [againRef, paneH, ah] {
     if (auto g = engine::lockAlive(againRef)) {
       engine::TweenSpec down;
       down.target = g;
       down.time = 2000;
       down.ease = engine::Ease::OutCubic;
-      down.to.y = static_cast<float>(V().H - paneH - 0.08 * V().H);
+      // Its pane ends above the Achievements button, also when the offer takes three lines.
+      down.to.y = static_cast<float>(V().H - paneH - std::max(0.08 * V().H, 0.05 * V().H + ah));
       game().loop.tween(down);
     }
   });

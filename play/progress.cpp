@@ -129,6 +129,7 @@ void drawRankingTable(Node& progress, Node& title) {
     if (v.rankHeadings[c].empty()) continue;
     auto heading = engine::newText(table.get(), v.rankHeadings[c], f(cols[c]), titleBottom, 0, v.font(4), f(0.5 * h));
     heading->fill = engine::Paint::solid({1, 1, 0, 1});
+    if (c + 1 < 4) shrinkToWidth(*heading, cols[c + 1] - cols[c] - 0.01 * v.W);  // clear of the next heading
   }
 
   if (source) {
@@ -304,7 +305,7 @@ void progressAndRankingScreen() {
   const engine::Color yellow{1, 1, 0, 1};
   auto line1 = centredText(summary.get(),
                            std::to_string(r) + " of " + std::to_string(a) + " correct (" + trimPCT(c) + "%)", v.MW,
-                           barTop + barH + 0.01 * v.H, 4, 0.9 * v.mainFontSize, yellow);
+                           barTop + barH + 0.01 * v.H, 4, 0.9 * v.mainFontSize, yellow, 0.96 * v.W);
   auto line2 = centredText(summary.get(), "of " + std::to_string(t) + " questions", v.MW,
                            line1->y + line1->contentHeight(), 4, 0.85 * v.mainFontSize, yellow);
   engine::TweenSpec show;
@@ -340,11 +341,17 @@ void progressAndRankingScreen() {
 }
 
 NodePtr centredText(Node* parent, const std::string& text, double cx, double y, int fontSlot, double size,
-                    engine::Color color) {
+                    engine::Color color, double maxWidth) {
   auto t = engine::newText(parent, text, 0, f(y), 0, V().font(fontSlot), f(size), engine::Align::Center);
+  if (maxWidth > 0) shrinkToWidth(*t, maxWidth);
   t->x = f(cx) - t->contentWidth() / 2;
   t->fill = engine::Paint::solid(color);
   return t;
+}
+
+void shrinkToWidth(Node& text, double maxWidth) {
+  for (int step = 0; step < 40 && text.layout().width > maxWidth && text.fontSize() > 1; ++step)
+    text.setFont(text.fontFile(), text.fontSize() * std::max(0.5f, f(maxWidth / text.layout().width)));
 }
 
 engine::TweenId fadeIn(const NodePtr& node, double time, double delay) {

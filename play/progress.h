@@ -25,9 +25,12 @@ void registerProgressOps();
 
 namespace lumora {
 
-// A text of one line (or lines split at line feeds) centred horizontally on cx, its top at y, in a font slot.
+// A text of one line (or lines split at line feeds) centred horizontally on cx, its top at y, in a font slot;
+// made smaller when it would be wider than maxWidth (0: no limit).
 engine::NodePtr centredText(engine::Node* parent, const std::string& text, double cx, double y, int fontSlot,
-                            double size, engine::Color color = {1, 1, 1, 1});
+                            double size, engine::Color color = {1, 1, 1, 1}, double maxWidth = 0);
+// Makes a text's letters smaller until the text is at most maxWidth wide; its left side stays.
+void shrinkToWidth(engine::Node& text, double maxWidth);
 // Fades an object from transparent to opaque over time ms after delay ms.
 engine::TweenId fadeIn(const engine::NodePtr& node, double time, double delay = 0);
 // Turns an object by degrees every time ms, without end.
