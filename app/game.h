@@ -68,6 +68,8 @@ struct ProcessFlags {
   bool systemEventsRegistered = false;
   bool developerKeyRegistered = false;
   bool requestedSupport = false;            // the support-us screen was shown in this run
+  bool spinStatus = false;                  // the wheel is turning
+  bool alreadyRecordedSession = false;      // the session was reported to the server
   engine::TimerId movingCirclesTimer = 0;  // the one refresh chain of the background circles
   bool justRestoredGame = false;                      // set by the restore reply, cleared by the title screen
   bool showAchievementScreenFirst = false;            // the finished game's achievements were shown first

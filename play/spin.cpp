@@ -25,20 +25,6 @@ using engine::TouchEvent;
 constexpr double kSpinMs = 2200;
 constexpr double kWatchMs = 17;
 
-// Flags of the whole run of the app, never saved: a spin is under way; the session was reported. They belong
-// to the stage of the running game, so a restart keeps them and a new game object starts afresh.
-struct RunFlags {
-  std::weak_ptr<Node> stage;
-  bool spinStatus = false;
-  bool alreadyRecordedSession = false;
-};
-RunFlags& runFlags() {
-  static RunFlags flags;
-  const NodePtr& root = game().stage.rootPtr();
-  if (flags.stage.expired() || flags.stage.lock() != root) flags = RunFlags{root};
-  return flags;
-}
-
 int counterOf(int slot) {
   const json& c = G()["questionCounterPerCategory"];
   if (!c.is_array() || slot < 1 || slot > static_cast<int>(c.size()) || !c[static_cast<size_t>(slot - 1)].is_number())
@@ -178,7 +164,7 @@ void showResult() {
 
 void landed() {
   Vars& v = V();
-  runFlags().spinStatus = false;
+  game().flags.spinStatus = false;
   engine::TweenTo upright;
   upright.rotation = 0.0f;
   tweenTo(v.spin_D, 75, Ease::Linear, upright);
@@ -236,7 +222,7 @@ std::vector<int> getCategoryListAvailableForThisSpin() {
 void spinScreen() {
   Vars& v = V();
   removeAd();
-  RunFlags& flags = runFlags();
+  ProcessFlags& flags = game().flags;
   if (!flags.alreadyRecordedSession) {
     flags.alreadyRecordedSession = true;
     go2(GoTo{1, namedOp("accessDB"), json::array({json{{"command", "reportSession"}}})});
@@ -318,7 +304,7 @@ bool L_spin(TouchEvent& event) {
   }
   if (event.phase != engine::Phase::Began || V().spinCategoryDrawn) return true;
   callOp("reportPage", {10});
-  RunFlags& flags = runFlags();
+  ProcessFlags& flags = game().flags;
   if (flags.spinStatus) return true;
   flags.spinStatus = true;
 
