@@ -31,6 +31,10 @@ struct FireworkParameters {
 };
 FireworkParameters params;
 
+// The flight of every star of every prepared set: a set that bursts again while its stars still fly stops
+// their flights by handle, without a search through every tween of the game for each star.
+std::vector<std::vector<engine::TweenId>> starFlights;
+
 std::string platformName() {
   std::string platform = G().text("platform");
   std::transform(platform.begin(), platform.end(), platform.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -56,8 +60,8 @@ int between(double low, double high) {
 // Fractions of 1 drawn uniformly, for offsets that need no whole units.
 double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(game().rng); }
 
-void tween(const NodePtr& target, double time, double delay, engine::Ease ease, engine::TweenTo to,
-           std::function<void()> done = nullptr) {
+engine::TweenId tween(const NodePtr& target, double time, double delay, engine::Ease ease, engine::TweenTo to,
+                      std::function<void()> done = nullptr) {
   engine::TweenSpec t;
   t.target = target;
   t.time = time;
@@ -65,7 +69,7 @@ void tween(const NodePtr& target, double time, double delay, engine::Ease ease, 
   t.ease = ease;
   t.to = to;
   t.onComplete = std::move(done);
-  game().loop.tween(t);
+  return game().loop.tween(t);
 }
 
 void removeLater(const engine::Ref& ref) {
@@ -129,6 +133,7 @@ void prepareVectorFireworks() {
     }
     v.fireworkSets.push_back(std::move(set));
   }
+  starFlights.assign(v.fireworkSets.size(), {});
 }
 
 void showFirework(double x, double y) {
@@ -143,6 +148,9 @@ void showFirework(double x, double y) {
   auto group = engine::lockAlive(set.group);
   if (!group) return;
   group->visible = false;
+  starFlights.resize(v.fireworkSets.size());
+  std::vector<engine::TweenId>& flights = starFlights[static_cast<size_t>(p.lastSet - 1)];
+  flights.resize(set.stars.size(), 0);
   std::vector<size_t> order(set.stars.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::shuffle(order.begin(), order.end(), game().rng);
@@ -150,7 +158,7 @@ void showFirework(double x, double y) {
     const FireworkStar& fs = set.stars[i];
     auto star = engine::lockAlive(fs.star);
     if (!star) continue;
-    game().loop.cancelTweensOf(star.get());
+    if (flights[i]) game().loop.cancelTween(flights[i]);
     star->x = fs.start.x;
     star->y = fs.start.y;
     star->rotation = 0;
@@ -165,7 +173,7 @@ void showFirework(double x, double y) {
     const double time = between(400, 1000);
     engine::Ref ref = star;
     const Point start = fs.start;
-    tween(star, time, delay, engine::Ease::Linear, to, [ref, start] {
+    flights[i] = tween(star, time, delay, engine::Ease::Linear, to, [ref, start] {
       if (auto s = engine::lockAlive(ref)) {
         s->x = start.x;
         s->y = start.y;
