@@ -25,7 +25,9 @@ std::map<std::string, Op>& registry() {
 }
 
 std::string describe(const GoTo& e) {
-  std::string s = "{" + formatNumber(e.delay) + ", ";
+  std::string s = "{";
+  s += formatNumber(e.delay);
+  s += ", ";
   if (!e.label.empty()) s += "\"" + e.label + "\", ";
   s += e.op.name.empty() ? std::string("nil") : e.op.name;
   s += ", " + (e.args.is_array() ? e.args.dump() : std::string("{}")) + "}";
