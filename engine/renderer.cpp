@@ -102,6 +102,12 @@ void releaseImageSurfaces() {
   surfaceCache().clear();
 }
 
+Renderer::Affine Renderer::Affine::of(const Node& n) {
+  const double rad = n.rotation * M_PI / 180.0;
+  const float cs = static_cast<float>(std::cos(rad)), sn = static_cast<float>(std::sin(rad));
+  return Affine{cs * n.xScale, sn * n.xScale, -sn * n.yScale, cs * n.yScale, n.x, n.y};
+}
+
 Renderer::Affine Renderer::Affine::then(const Affine& m) const {
   Affine r;
   r.a = a * m.a + c * m.b;
@@ -331,16 +337,7 @@ void Renderer::drawNode(const Node& n, const Affine& parent, float parentAlpha) 
   if (n.removed() || !n.visible) return;
   const float alpha = parentAlpha * n.alpha;
   if (alpha <= 0.001f) return;
-  Affine local;
-  const double rad = n.rotation * M_PI / 180.0;
-  const float cs = static_cast<float>(std::cos(rad)), sn = static_cast<float>(std::sin(rad));
-  local.a = cs * n.xScale;
-  local.b = sn * n.xScale;
-  local.c = -sn * n.yScale;
-  local.d = cs * n.yScale;
-  local.e = n.x;
-  local.f = n.y;
-  const Affine m = parent.then(local);
+  const Affine m = parent.then(Affine::of(n));
 
   if (n.kind() == Kind::Group) {
     for (const auto& c : n.children()) drawNode(*c, m, alpha);
@@ -494,18 +491,7 @@ bool Renderer::saveGroupJpeg(Node& group, const std::string& path, float quality
   Affine chain;
   std::vector<const Node*> ancestors;
   for (const Node* p = group.parent(); p; p = p->parent()) ancestors.push_back(p);
-  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
-    const Node& p = **it;
-    Affine l;
-    const double rad = p.rotation * M_PI / 180.0;
-    l.a = static_cast<float>(std::cos(rad)) * p.xScale;
-    l.b = static_cast<float>(std::sin(rad)) * p.xScale;
-    l.c = -static_cast<float>(std::sin(rad)) * p.yScale;
-    l.d = static_cast<float>(std::cos(rad)) * p.yScale;
-    l.e = p.x;
-    l.f = p.y;
-    chain = chain.then(l);
-  }
+  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) chain = chain.then(Affine::of(**it));
   drawNode(group, shift.then(chain), 1.0f);
   submitFrame({1, 1, 1, 1});
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -58,6 +58,7 @@ class Renderer {
     float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
     SDL_FPoint apply(float x, float y) const { return {a * x + c * y + e, b * x + d * y + f}; }
     Affine then(const Affine& child) const;  // this * child
+    static Affine of(const Node& n);          // the object's own place, turn and scale in its parent
   };
 
   void drawNode(const Node& n, const Affine& parent, float parentAlpha);
