@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/all_ops.h"
 #include "app/game.h"
 #include "app/runner.h"
 #include "app/startup.h"
@@ -175,13 +176,7 @@ int main(int argc, char** argv) {
     game.settings = lumora::loadSettings(*game.platform->files);
     game.mixer = engine::newSdlMixer();
 
-    lumora::registerStartupOps();
-    lumora::registerHubOps();
-    lumora::registerFollowupOps();
-    lumora::registerQuestionOps();
-    lumora::registerProgressOps();
-    lumora::registerDatabaseOps();
-    lumora::registerEconomyOps();
+    lumora::registerAllOps();
     lumora::Runner runner(game, display.get());
     lumora::launch();
     code = runner.run(options.script);

@@ -14,10 +14,16 @@
 #include "engine/loop.h"
 #include "engine/mixer.h"
 #include "engine/node.h"
+#include "engage/notification_vars.h"
+#include "engage/sharing_vars.h"
+#include "engage/store_vars.h"
 #include "online/online_vars.h"
+#include "online/registration_vars.h"
+#include "online/social_vars.h"
 #include "play/economy_vars.h"
 #include "play/progress_vars.h"
 #include "play/question_vars.h"
+#include "tools/self_play_vars.h"
 
 namespace lumora {
 
@@ -39,7 +45,8 @@ struct NativeAlert {
 };
 
 // The screens' own fields live in the structs it builds on, one per area of the game.
-struct Vars : EconomyVars, QuestionVars, ProgressVars, OnlineVars {
+struct Vars : EconomyVars, QuestionVars, ProgressVars, OnlineVars, RegistrationVars, SocialVars, NotificationVars,
+              SharingVars, StoreVars, SelfPlayVars {
   // ---- Build identity
   std::string version = "1.9";
   std::string buildVersion = "26";

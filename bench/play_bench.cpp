@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "app/all_ops.h"
 #include "app/game.h"
 #include "app/scheduler.h"
 #include "app/startup.h"
@@ -135,13 +136,7 @@ class Session {
     game_->platform = platform::newDesktopPlatform(setup);
     game_->settings = lumora::loadSettings(*game_->platform->files);
     game_->mixer = std::make_unique<SilentMixer>();
-    lumora::registerStartupOps();
-    lumora::registerHubOps();
-    lumora::registerFollowupOps();
-    lumora::registerQuestionOps();
-    lumora::registerProgressOps();
-    lumora::registerDatabaseOps();
-    lumora::registerEconomyOps();
+    lumora::registerAllOps();
     for (const char* name : {"titleScreen", "connectScreen", "progressAndRankingScreen", "disclaimerScreen",
                              "ageSelectionScreen", "accessDB", "readBibleScreen", "getMoreLivesAndGold"})
       lumora::registerOp(lumora::opWithArgs(name, [](const lumora::Args&) {}));

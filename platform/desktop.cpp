@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/loop.h"
+#include "platform/desktop_services.h"
 
 extern char** environ;
 
@@ -334,106 +335,6 @@ class DesktopTextFields : public TextFields {
   std::weak_ptr<DesktopTextField> focused_;
 };
 
-// ---- Phone-only services ----
-
-class StandInNotifications : public Notifications {
- public:
-  explicit StandInNotifications(CallLog& calls) : calls_(calls) {}
-  void registerTypes(const std::vector<std::string>& types) override {
-    std::string all;
-    for (const auto& t : types) all += (all.empty() ? "" : ",") + t;
-    calls_.record({"notifications", "register", {{"types", all}}});
-  }
-  std::string schedule(double seconds, const std::string& title, const std::string& text,
-                       const std::string& sound) override {
-    const std::string id = "reminder-" + std::to_string(++counter_);
-    scheduled_.push_back(id);
-    calls_.record({"notifications", "schedule",
-                   {{"id", id}, {"seconds", std::to_string(seconds)}, {"title", title}, {"text", text},
-                    {"sound", sound}}});
-    return id;
-  }
-  void cancelAll() override {
-    scheduled_.clear();
-    calls_.record({"notifications", "cancelAll", {}});
-  }
-  std::vector<std::string> scheduled() const override { return scheduled_; }
-
- private:
-  CallLog& calls_;
-  std::vector<std::string> scheduled_;
-  int counter_ = 0;
-};
-
-class StandInStore : public Store {
- public:
-  StandInStore(CallLog& calls, Post post) : calls_(calls), post_(std::move(post)) {}
-  void init(const std::string& storeName, std::function<void(const std::string&)> listener) override {
-    listener_ = std::move(listener);
-    calls_.record({"store", "init", {{"store", storeName}}});
-    if (listener_) post_(100, [l = listener_] { l("init"); });
-  }
-  void purchase(const std::string& productId) override {
-    calls_.record({"store", "purchase", {{"product", productId}}});
-    if (listener_) post_(100, [l = listener_] { l("cancelled"); });
-  }
-
- private:
-  CallLog& calls_;
-  Post post_;
-  std::function<void(const std::string&)> listener_;
-};
-
-class StandInSignIn : public SocialSignIn {
- public:
-  StandInSignIn(std::string service, CallLog& calls, Post post)
-      : service_(std::move(service)), calls_(calls), post_(std::move(post)) {}
-  void signIn(const std::string& scope,
-              std::function<void(const std::map<std::string, std::string>&)> done) override {
-    calls_.record({service_, "signIn", {{"scope", scope}}});
-    // Until the sign-in sheet is drawn, the person testing has cancelled.
-    post_(200, [done] { done({{"isError", "true"}, {"errorCode", "cancelled"}}); });
-  }
-
- private:
-  std::string service_;
-  CallLog& calls_;
-  Post post_;
-};
-
-class StandInGameCenter : public GameCenter {
- public:
-  StandInGameCenter(std::string mode, std::string id, CallLog& calls, Post post)
-      : mode_(std::move(mode)), id_(std::move(id)), calls_(calls), post_(std::move(post)) {}
-  void init(std::function<void(const std::string&)> done) override {
-    calls_.record({"gameCenter", "init", {{"mode", mode_}}});
-    if (mode_ == "silent") return;
-    post_(500, [done, status = mode_] { done(status); });
-  }
-  std::string playerId() const override { return mode_ == "signed in" ? "G:" + id_.substr(0, 10) : ""; }
-  std::string playerName() const override { return mode_ == "signed in" ? "Desktop Player" : ""; }
-
- private:
-  std::string mode_, id_;
-  CallLog& calls_;
-  Post post_;
-};
-
-class StandInShare : public Share {
- public:
-  StandInShare(CallLog& calls, Post post) : calls_(calls), post_(std::move(post)) {}
-  void share(const std::string& text, const std::string& url, const std::string& imagePath,
-             std::function<void(bool)> done) override {
-    calls_.record({"share", "share", {{"text", text}, {"url", url}, {"image", imagePath}}});
-    if (done) post_(100, [done] { done(true); });
-  }
-  void askForRating(const std::string& appId) override { calls_.record({"share", "rating", {{"appId", appId}}}); }
-
- private:
-  CallLog& calls_;
-  Post post_;
-};
-
 }  // namespace
 
 DeviceInfo deviceInfoFor(const Profile& p) {
@@ -490,12 +391,12 @@ std::unique_ptr<Platform> newDesktopPlatform(const DesktopSetup& s) {
   p.textFields = std::make_unique<DesktopTextFields>(s.stage);
   const DeviceInfo info = deviceInfoFor(s.profile);
   p.device = std::make_unique<DesktopDevice>(info, p.calls);
-  p.notifications = std::make_unique<StandInNotifications>(p.calls);
-  p.store = std::make_unique<StandInStore>(p.calls, s.post);
-  p.facebook = std::make_unique<StandInSignIn>("facebook", p.calls, s.post);
-  p.apple = std::make_unique<StandInSignIn>("apple", p.calls, s.post);
-  p.gameCenter = std::make_unique<StandInGameCenter>(s.profile.gameCenter, info.deviceId, p.calls, s.post);
-  p.share = std::make_unique<StandInShare>(p.calls, s.post);
+  p.notifications = newDesktopNotifications(s, p);
+  p.store = newSandboxStore(s, p);
+  p.facebook = newSandboxFacebook(s, p);
+  p.apple = newSandboxAppleSignIn(s, p);
+  p.gameCenter = newSandboxGameCenter(s, p);
+  p.share = newDesktopShare(s, p);
   return owner;
 }
 

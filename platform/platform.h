@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/notifications.h"
+#include "platform/share.h"
+#include "platform/social.h"
+#include "platform/store.h"
+
 namespace platform {
 
 // ---- Files -------------------------------------------------------------------------------------------------
@@ -154,48 +159,6 @@ class CallLog {
   std::vector<ServiceCall> calls_;
 };
 
-class Notifications {
- public:
-  virtual ~Notifications() = default;
-  virtual void registerTypes(const std::vector<std::string>& types) = 0;
-  // Schedules a reminder after the given seconds; returns its id.
-  virtual std::string schedule(double seconds, const std::string& title, const std::string& text,
-                               const std::string& sound) = 0;
-  virtual void cancelAll() = 0;
-  virtual std::vector<std::string> scheduled() const = 0;
-};
-
-class Store {
- public:
-  virtual ~Store() = default;
-  virtual void init(const std::string& storeName, std::function<void(const std::string& event)> listener) = 0;
-  virtual void purchase(const std::string& productId) = 0;
-};
-
-class SocialSignIn {
- public:
-  virtual ~SocialSignIn() = default;
-  // Facebook, Sign in with Apple: answers with a record of text fields ("isError", "name", "email", ...).
-  virtual void signIn(const std::string& scope, std::function<void(const std::map<std::string, std::string>&)> done) = 0;
-};
-
-class GameCenter {
- public:
-  virtual ~GameCenter() = default;
-  // Starts the sign-in; done gets the status ("signed in" or another), or is never called (no answer).
-  virtual void init(std::function<void(const std::string& status)> done) = 0;
-  virtual std::string playerId() const = 0;
-  virtual std::string playerName() const = 0;
-};
-
-class Share {
- public:
-  virtual ~Share() = default;
-  virtual void share(const std::string& text, const std::string& url, const std::string& imagePath,
-                     std::function<void(bool completed)> done) = 0;
-  virtual void askForRating(const std::string& appId) = 0;
-};
-
 // All services, reached through one object.
 struct Platform {
   std::unique_ptr<Files> files;
@@ -205,8 +168,8 @@ struct Platform {
   std::unique_ptr<Device> device;
   std::unique_ptr<Notifications> notifications;
   std::unique_ptr<Store> store;
-  std::unique_ptr<SocialSignIn> facebook;
-  std::unique_ptr<SocialSignIn> apple;
+  std::unique_ptr<Facebook> facebook;
+  std::unique_ptr<AppleSignIn> apple;
   std::unique_ptr<GameCenter> gameCenter;
   std::unique_ptr<Share> share;
   CallLog calls;  // what the stand-ins were asked

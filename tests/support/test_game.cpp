@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/all_ops.h"
 #include "app/startup.h"
 #include "play/economy.h"
 #include "online/database.h"
@@ -143,13 +144,7 @@ TestGame::TestGame(Options options, bool withQuestions) {
   auto mixer = std::make_unique<FakeMixer>();
   mixer_ = mixer.get();
   game_->mixer = std::move(mixer);
-  registerStartupOps();
-  registerHubOps();
-  registerFollowupOps();
-  registerQuestionOps();
-  registerProgressOps();
-  registerDatabaseOps();
-  registerEconomyOps();
+  registerAllOps();
 }
 
 TestGame::~TestGame() { setGame(nullptr); }

@@ -1,0 +1,39 @@
+#include "app/all_ops.h"
+
+#include "app/startup.h"
+#include "engage/notifications.h"
+#include "engage/sharing.h"
+#include "engage/store.h"
+#include "engage/support_us.h"
+#include "online/apple.h"
+#include "online/database.h"
+#include "online/facebook.h"
+#include "online/registration.h"
+#include "play/economy.h"
+#include "play/followup.h"
+#include "play/progress.h"
+#include "play/question.h"
+#include "screens/title.h"
+#include "tools/self_play.h"
+
+namespace lumora {
+
+void registerAllOps() {
+  registerStartupOps();
+  registerHubOps();
+  registerFollowupOps();
+  registerQuestionOps();
+  registerProgressOps();
+  registerDatabaseOps();
+  registerEconomyOps();
+  registerRegistrationOps();
+  registerFacebookOps();
+  registerAppleOps();
+  registerNotificationOps();
+  registerSharingOps();
+  registerSupportUsOps();
+  registerStoreOps();
+  registerSelfPlayOps();
+}
+
+}  // namespace lumora

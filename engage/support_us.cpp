@@ -1,0 +1,9 @@
+#include "engage/support_us.h"
+
+#include "app/scheduler.h"
+
+namespace lumora {
+
+void registerSupportUsOps() {}
+
+}  // namespace lumora
