@@ -4,6 +4,12 @@
 
 namespace lumora {
 
+void doSuccessfulRegistrationAndDoWhatsNext(const std::string&) {}
+
+std::optional<int> checkRegistrationFieldsAtStart() { return std::nullopt; }
+
+void reportPage(int) {}
+
 void registerRegistrationOps() {}
 
 }  // namespace lumora
