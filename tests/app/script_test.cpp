@@ -10,36 +10,24 @@
 
 #include <SDL_image.h>
 
+#include "support/script_run.h"
 #include "support/test_game.h"
 
+using lumora::testing::runScript;
+using lumora::testing::ScriptResult;
 using lumora::testing::TempDir;
 
 namespace {
 
-struct ScriptResult {
-  int code = -1;
-  std::string err;
-};
-
-ScriptResult runScript(const TempDir& dir, const std::string& script, const std::string& extra = "",
-                       bool headless = true) {
-  const std::string src = LUMORA_SOURCE_DIR;
-  const std::string cmd = std::string("cd '") + dir.path() + "' && '" + LUMORA_BINARY + "' " +
-                          (headless ? "--headless" : "") + " --resources '" +
-                          src + "/assets' --documents docs --clock 1798761600 --seed 3 --log log.txt --script '" + src +
-                          "/tests/scripts/" + script + "' " + extra + " 2> err.txt";
-  ScriptResult r;
-  const int status = std::system(cmd.c_str());
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = dir.read("err.txt");
-  return r;
+ScriptResult run(const TempDir& dir, const std::string& script, bool headless = true) {
+  return runScript(dir, script, {.headless = headless, .offline = false});
 }
 
 }  // namespace
 
 TEST(ScriptedRun, ANewPlayerIsSentToTheAgeSelection) {
   TempDir dir;
-  ScriptResult r = runScript(dir, "first_start.txt");
+  ScriptResult r = run(dir, "first_start.txt");
   ASSERT_EQ(r.code, 0) << r.err;
   const auto saved = nlohmann::json::parse(dir.read("docs/game.json"));
   EXPECT_EQ(saved["agreeToTerms"], "not yet");
@@ -59,14 +47,14 @@ TEST(ScriptedRun, TheSavedRecordPicksTheFirstScreen) {
   for (const auto& c : cases) {
     TempDir dir;
     dir.write("docs/game.json", c.record);
-    ScriptResult r = runScript(dir, c.script);
+    ScriptResult r = run(dir, c.script);
     EXPECT_EQ(r.code, 0) << c.script << ": " << r.err;
   }
 }
 
 TEST(ScriptedRun, AFailingLineStopsTheRunWithItsNumber) {
   TempDir dir;
-  ScriptResult r = runScript(dir, "failing_line.txt");
+  ScriptResult r = run(dir, "failing_line.txt");
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("line 3: expect-screen G_title"), std::string::npos) << r.err;
 }
@@ -74,7 +62,7 @@ TEST(ScriptedRun, AFailingLineStopsTheRunWithItsNumber) {
 TEST(ScriptedRun, AWindowShowsTheSplash) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (the test command runs these under Xvfb)";
   TempDir dir;
-  ScriptResult r = runScript(dir, "window_splash.txt", "", false);
+  ScriptResult r = run(dir, "window_splash.txt", false);
   ASSERT_EQ(r.code, 0) << r.err;
   SDL_Surface* shot = IMG_Load((dir.path() + "/splash.png").c_str());
   ASSERT_NE(shot, nullptr);

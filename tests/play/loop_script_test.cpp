@@ -13,31 +13,16 @@
 #include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
+#include "support/script_run.h"
 #include "support/test_game.h"
 
+using lumora::testing::runScript;
+using lumora::testing::ScriptResult;
 using lumora::testing::TempDir;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ScriptResult {
-  int code = -1;
-  std::string err;
-};
-
-ScriptResult runScript(const TempDir& dir, const std::string& script, const std::string& resources,
-                       const std::string& extra = "") {
-  const std::string src = LUMORA_SOURCE_DIR;
-  const std::string cmd = std::string("cd '") + dir.path() + "' && '" + LUMORA_BINARY + "' --headless --offline --resources '" +
-                          resources + "' --documents docs --clock 1798761600 --seed 3 --log log.txt --script '" + src +
-                          "/tests/scripts/" + script + "' " + extra + " 2> err.txt";
-  ScriptResult r;
-  const int status = std::system(cmd.c_str());
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = dir.read("err.txt");
-  return r;
-}
 
 // A registered player who has seen the tutorial, with the given fields on top.
 json registeredPlayer(const json& extra) {
@@ -95,7 +80,7 @@ void play(Round& run, const std::string& script, const json& record, bool twoPas
     dir.write("docs/game.json", record.dump());
     const std::string resources =
         twoPassages ? bankWithTwoPassages(dir) : std::string(LUMORA_SOURCE_DIR) + "/assets";
-    const ScriptResult r = runScript(dir, script, resources, kSizes[i]);
+    const ScriptResult r = runScript(dir, script, {.resources = resources, .extra = kSizes[i]});
     EXPECT_EQ(r.code, 0) << script << " " << kSizes[i] << ": " << r.err;
     if (shots) {
       std::string size;  // "540x1170_safetop_44"

@@ -8,21 +8,14 @@
 #include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
+#include "support/script_run.h"
 #include "support/test_game.h"
 
+using lumora::testing::runScript;
+using lumora::testing::ScriptResult;
 using lumora::testing::TempDir;
 
 namespace {
-
-int runScript(const TempDir& dir, const std::string& script, const std::string& extra, std::string& err) {
-  const std::string src = LUMORA_SOURCE_DIR;
-  const std::string cmd = "cd '" + dir.path() + "' && '" + LUMORA_BINARY + "' --headless --resources '" + src +
-                          "/assets' --documents docs --clock 1798761600 --seed 3 --log log.txt --script '" + src +
-                          "/tests/scripts/" + script + "' " + extra + " 2> err.txt";
-  const int status = std::system(cmd.c_str());
-  err = dir.read("err.txt");
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 }  // namespace
 
@@ -41,8 +34,8 @@ TEST(ProgressScript, AFinishedGameShowsAchievementsCertificatesAndGameOver) {
       std::fclose(f);
     }
     dir.write("docs/game.json", record);
-    std::string err;
-    ASSERT_EQ(runScript(dir, "progress_finished_game.txt", size, err), 0) << size << ": " << err;
+    const auto r = runScript(dir, "progress_finished_game.txt", {.extra = size, .offline = false});
+    ASSERT_EQ(r.code, 0) << size << ": " << r.err;
     const auto dump = nlohmann::json::parse(dir.read("dump.json"));
     EXPECT_EQ(dump["G"]["newCertToCelebrateA"], nlohmann::json::array());
     EXPECT_EQ(dump["G"]["newCertToCelebrateB"], nlohmann::json::array());

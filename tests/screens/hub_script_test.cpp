@@ -9,31 +9,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/script_run.h"
 #include "support/test_game.h"
 
+using lumora::testing::runScript;
+using lumora::testing::ScriptResult;
 using lumora::testing::TempDir;
 
 namespace {
 
-struct ScriptResult {
-  int code = -1;
-  std::string err;
-};
-
-// Runs a script (a name under tests/scripts/, or a path in dir) with its own log file, seed 3.
-ScriptResult runScript(const TempDir& dir, const std::string& script, const std::string& log = "log.txt",
-                       const std::string& extra = "") {
-  const std::string src = LUMORA_SOURCE_DIR;
-  const std::string path = script.find('/') == std::string::npos ? src + "/tests/scripts/" + script : script;
-  const std::string cmd = std::string("cd '") + dir.path() + "' && '" + LUMORA_BINARY +
-                          "' --headless --offline --resources '" + src +
-                          "/assets' --documents docs --clock 1798761600 --seed 3 --log " + log + " --script '" + path +
-                          "' " + extra + " 2> err.txt";
-  ScriptResult r;
-  const int status = std::system(cmd.c_str());
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = dir.read("err.txt");
-  return r;
+ScriptResult run(const TempDir& dir, const std::string& script, const std::string& log = "log.txt") {
+  return runScript(dir, script, {.log = log});
 }
 
 nlohmann::json readJson(const TempDir& dir, const std::string& name) { return nlohmann::json::parse(dir.read(name)); }
@@ -44,7 +30,7 @@ const char* kRegisteredPlayer = R"({"agreeToTerms":"yes","auth_type":"email","re
 
 TEST(HubScripts, ANewPlayerGoesThroughTheEntryScreensToTheConnectScreen) {
   TempDir dir;
-  ScriptResult r = runScript(dir, "hub_new_player.txt");
+  ScriptResult r = run(dir, "hub_new_player.txt");
   ASSERT_EQ(r.code, 0) << r.err;
   const auto saved = readJson(dir, "docs/game.json");
   EXPECT_EQ(saved["ageRangeGiven"], "19plus");
@@ -55,7 +41,7 @@ TEST(HubScripts, AChildNeedsAnAdultToSolveTheSum) {
   TempDir dir;
   const std::string prefix = "wait 3000\npress Age 7-12\nwait 100\n";
   dir.write("to_the_check.txt", prefix + "expect-log adult check\n");
-  ScriptResult r = runScript(dir, dir.path() + "/to_the_check.txt", "check.txt");
+  ScriptResult r = run(dir, dir.path() + "/to_the_check.txt", "check.txt");
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string log = dir.read("check.txt");
   int a = 0, b = 0;
@@ -73,31 +59,31 @@ TEST(HubScripts, AChildNeedsAnAdultToSolveTheSum) {
   script += "wait 300\nexpect-log disclaimerScreen 7to12\nwait 700\nexpect-screen G_disclaimer\n";
   dir.write("solve.txt", script);
   std::remove((dir.path() + "/docs/game.json").c_str());
-  r = runScript(dir, dir.path() + "/solve.txt", "solve.txt.log");
+  r = run(dir, dir.path() + "/solve.txt", "solve.txt.log");
   ASSERT_EQ(r.code, 0) << r.err << script;
   EXPECT_NE(dir.read("solve.txt.log").find("adult check: " + std::to_string(a) + " - " + std::to_string(b)),
             std::string::npos);
   EXPECT_FALSE(readJson(dir, "docs/game.json").contains("ageRangeGiven")) << "kept until the terms are accepted";
 
-  r = runScript(dir, "hub_starts_on_age_selection.txt", "again.txt");
+  r = run(dir, "hub_starts_on_age_selection.txt", "again.txt");
   EXPECT_EQ(r.code, 0) << r.err;
 }
 
 TEST(HubScripts, APlayerWhoQuitOnTheTermsStartsThereAgain) {
   TempDir dir;
-  ScriptResult r = runScript(dir, "hub_quit_on_disclaimer.txt", "first.txt");
+  ScriptResult r = run(dir, "hub_quit_on_disclaimer.txt", "first.txt");
   ASSERT_EQ(r.code, 0) << r.err;
-  r = runScript(dir, "hub_starts_on_disclaimer.txt", "second.txt");
+  r = run(dir, "hub_starts_on_disclaimer.txt", "second.txt");
   EXPECT_EQ(r.code, 0) << r.err;
 }
 
 TEST(HubScripts, TheFirstPlayShowsTheTutorialAndTheSecondGoesToTheWheel) {
   TempDir dir;
   dir.write("docs/game.json", kRegisteredPlayer);
-  ScriptResult r = runScript(dir, "hub_first_play.txt", "first.txt");
+  ScriptResult r = run(dir, "hub_first_play.txt", "first.txt");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(readJson(dir, "dump.json")["G"]["shownTutorial"], 1);
-  r = runScript(dir, "hub_second_play.txt", "second.txt");
+  r = run(dir, "hub_second_play.txt", "second.txt");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(dir.read("second.txt").find("tutorialPane"), std::string::npos) << "no tutorial the second time";
 }
@@ -105,7 +91,7 @@ TEST(HubScripts, TheFirstPlayShowsTheTutorialAndTheSecondGoesToTheWheel) {
 TEST(HubScripts, PlayRightAfterHelpDoesNothing) {
   TempDir dir;
   dir.write("docs/game.json", R"({"agreeToTerms":"yes","auth_type":"email","registration":1,"shownTutorial":1})");
-  ScriptResult r = runScript(dir, "hub_help_lock.txt");
+  ScriptResult r = run(dir, "hub_help_lock.txt");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(dir.read("log.txt").find("go2 {10, spinScreen"), std::string::npos);
 }
@@ -113,9 +99,9 @@ TEST(HubScripts, PlayRightAfterHelpDoesNothing) {
 TEST(HubScripts, TheSwitchesSurviveARestart) {
   TempDir dir;
   dir.write("docs/game.json", kRegisteredPlayer);
-  ScriptResult r = runScript(dir, "hub_switches.txt", "first.txt");
+  ScriptResult r = run(dir, "hub_switches.txt", "first.txt");
   ASSERT_EQ(r.code, 0) << r.err;
-  r = runScript(dir, "hub_after_restart.txt", "second.txt");
+  r = run(dir, "hub_after_restart.txt", "second.txt");
   ASSERT_EQ(r.code, 0) << r.err;
   const auto g = readJson(dir, "restarted.json")["G"];
   EXPECT_EQ(g["soundOn"], 0);
@@ -127,7 +113,7 @@ TEST(HubScripts, TheSwitchesSurviveARestart) {
 TEST(HubScripts, TheTwelfthTapFiresEachGesture) {
   TempDir dir;
   dir.write("docs/game.json", R"({"agreeToTerms":"yes","auth_type":"email","lives":7,"goldCoins":33})");
-  ScriptResult r = runScript(dir, "hub_gestures.txt");
+  ScriptResult r = run(dir, "hub_gestures.txt");
   ASSERT_EQ(r.code, 0) << r.err;
   const auto eleven = readJson(dir, "eleven.json");
   EXPECT_EQ(eleven["G"]["lives"], 7);
