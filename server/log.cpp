@@ -1,6 +1,8 @@
 #include "server/log.h"
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <ctime>
 
 namespace lumora::server {
@@ -10,6 +12,10 @@ ServerLog::~ServerLog() {
 }
 
 bool ServerLog::toFile(const std::string& path) {
+  // The log may be the first thing written into a new data folder.
+  const auto folder = std::filesystem::path(path).parent_path();
+  std::error_code ignored;
+  if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
   FILE* file = std::fopen(path.c_str(), "a");
   if (!file) return false;
   std::lock_guard lock(mutex_);
