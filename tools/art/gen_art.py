@@ -22,6 +22,7 @@ import icons        # noqa: E402
 import medals       # noqa: E402
 import pictures     # noqa: E402
 import certificate  # noqa: E402
+import applelogo    # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
@@ -32,7 +33,7 @@ JPEG_QUALITY = 85
 def all_pictures():
     """(asset path, svg text, width, height) of every picture; JPEGs are named .jpg or .jpg.txt.txt."""
     out = []
-    for mod in (wheel, icons, medals, pictures, certificate):
+    for mod in (wheel, icons, medals, pictures, certificate, applelogo):
         out.extend(mod.pictures())
     names = [p[0] for p in out]
     assert len(names) == len(set(names)), "a picture is made twice"
