@@ -1,14 +1,10 @@
 #pragma once
 // The fields of V that belong to the reminders.
 
-#include <functional>
-#include <string>
-#include <vector>
-
-#include "engine/node.h"
-
 namespace lumora {
 
-struct NotificationVars {};
+struct NotificationVars {
+  int notificationAcceptanceAttempts = 0;  // attempts at taking the push token since the game started
+};
 
 }  // namespace lumora

@@ -340,7 +340,7 @@ TEST(DailyLives, TheMenuPromisesThemForTheNextCalendarDay) {
   std::string saved;
   {
     Play p(0, 0);
-    game().platform->notifications->schedule(3600, "t", "m", "");
+    game().platform->notifications->schedule({3600, "m", 1, ""});
     G().set("localNotifications", "scheduled");
     getMoreLivesAndGold("Lives");
     addLivesEveryDayIfZero();
