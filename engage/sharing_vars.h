@@ -9,6 +9,9 @@
 
 namespace lumora {
 
-struct SharingVars {};
+struct SharingVars {
+  std::vector<engine::Ref> supportUsTexts_D;  // the support-us screen's four texts, top first
+  engine::Ref supportUsMaybe_C, supportUsNo_C;  // its two buttons
+};
 
 }  // namespace lumora

@@ -2,18 +2,33 @@
 // The device's share sheet and store-rating prompt.
 
 #include <functional>
-#include <map>
 #include <string>
-#include <vector>
 
 namespace platform {
+
+// What a share offers: any of them may be empty.
+struct ShareItems {
+  std::string picturePath;  // a picture file on the device
+  std::string text;
+  std::string link;
+};
+
+// Where the rating prompt sends the player: the App Store id on Apple's devices, the package in the Google store
+// on Android.
+struct RatingTarget {
+  std::string appStoreId;
+  std::string androidPackageName;
+};
 
 class Share {
  public:
   virtual ~Share() = default;
-  virtual void share(const std::string& text, const std::string& url, const std::string& imagePath,
-                     std::function<void(bool completed)> done) = 0;
-  virtual void askForRating(const std::string& appId) = 0;
+  // Android: whether the device can show its share chooser now.
+  virtual bool canShowChooser() const = 0;
+  // Opens the share sheet; done (may be empty) runs once the player has closed it.
+  virtual void show(const ShareItems& items, std::function<void()> done) = 0;
+  // Opens the store's rating prompt for the game.
+  virtual void askForRating(const RatingTarget& target) = 0;
 };
 
 }  // namespace platform
