@@ -22,6 +22,7 @@
 #include "play/progress.h"
 #include "engine/text.h"
 #include "platform/desktop.h"
+#include "tools/self_play.h"
 #include "tools/tools.h"
 
 namespace {
@@ -32,7 +33,12 @@ const char* kUsage =
     "              [--server URL] [--offline] [--seed N] [--clock EPOCH_SECONDS] [--device-id ID]\n"
     "              [--game-center signed-in|not-signed-in|silent]\n"
     "              [--headless] [--script FILE] [--log FILE]\n"
-    "       lumora --self-test | --check-content | --convert-questions SRC OUTDIR | --print-statements\n";
+    "       lumora --self-test | --check-content | --convert-questions SRC OUTDIR | --print-statements\n"
+#if LUMORA_DEVELOPER_SWITCHES
+    "       development build: [--dev-switch saveQuestions|testAllQuestionsAutomatically|increaseGoldAndLives|\n"
+    "                           testAllQuestionsByPlayingThem[=1|2]] (repeatable)\n"
+#endif
+    ;
 
 bool parseOptions(int argc, char** argv, lumora::Options& o, std::string& tool, std::vector<std::string>& toolArgs,
                   std::string& error) {
@@ -98,6 +104,10 @@ bool parseOptions(int argc, char** argv, lumora::Options& o, std::string& tool, 
       }
       toolArgs = {argv[i + 1], argv[i + 2]};
       i += 2;
+#if LUMORA_DEVELOPER_SWITCHES
+    } else if (a == "--dev-switch") {
+      if (!value(v) || !lumora::setDeveloperSwitch(v, error)) return false;
+#endif
     } else if (a == "--help" || a == "-h") {
       error = "";
       return false;

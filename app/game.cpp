@@ -51,6 +51,7 @@ Settings loadSettings(const platform::Files& files) {
   take("androidAppPackageName", s.androidAppPackageName);
   take("pushProjectNumber", s.pushProjectNumber);
   take("adAtStartOfGame", s.adAtStartOfGame);
+  take("graphHost", s.graphHost);
   if (j.contains("requestMultiplier") && j["requestMultiplier"].is_number_integer() && j["requestMultiplier"] > 0)
     s.requestMultiplier = j["requestMultiplier"].get<long long>();
   if (j.contains("locationAccessText") && j["locationAccessText"].is_string()) {

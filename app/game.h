@@ -51,6 +51,7 @@ struct Settings {
   std::string androidAppPackageName = "com.quillfen.lumora";
   std::string pushProjectNumber = "000000000000";
   std::string adAtStartOfGame = "off";  // "on" offers the advert for our other game at start-up
+  std::string graphHost = "https://graph.facebook.com";  // where the Facebook profile pictures come from
   // Agreed with the game server: the factor of the request checksum, and the text the location script expects
   // ("data=" and 47 of a-z, 0-9 and '-', 52 characters in all).
   long long requestMultiplier = 7919;
@@ -68,6 +69,7 @@ struct ProcessFlags {
   bool systemEventsRegistered = false;
   bool developerKeyRegistered = false;
   bool requestedSupport = false;            // the support-us screen was shown in this run
+  bool sharedWithFriendsRequest = false;    // the player was asked to share in this run
   bool spinStatus = false;                  // the wheel is turning
   bool alreadyRecordedSession = false;      // the session was reported to the server
   engine::TimerId movingCirclesTimer = 0;  // the one refresh chain of the background circles

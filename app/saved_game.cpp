@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/game.h"
+#include "tools/self_play.h"
 
 namespace lumora {
 
@@ -39,7 +40,8 @@ void loadGame() {
 }
 
 void setUnsetGamerVariables() {
-  const bool simulator = game().v && game().v->isSimulator == 1;
+  // The game that plays itself starts from a device's defaults, in the simulator too.
+  const bool simulator = game().v && game().v->isSimulator == 1 && !selfPlaying();
   for (const GamerField& f : gamerFields()) {
     if (!f.hasDefault || G().has(f.name)) continue;
     json value = f.defaultValue;

@@ -10,6 +10,7 @@
 #include "play/bank.h"
 #include "screens/effects.h"
 #include "screens/sound.h"
+#include "tools/self_play.h"
 
 namespace lumora {
 
@@ -90,6 +91,7 @@ void startGame() {
 }
 
 void continueGame() {
+  if (runDeveloperToolAtStartUp()) return;  // the converter or the self-test runs instead of the game
   callOp("getIPandCountry");
   callOp("prepareVectorFireworks");
   callOp("checkIfConnectCompletedButNotValidated");
@@ -114,6 +116,7 @@ void continueGame() {
     G().set("questionsRightWithHelp", 0);
     saveGame();
   }
+  selfPlayStartUp();
 }
 
 void continueAtStartUp() {

@@ -187,7 +187,7 @@ struct Vars : EconomyVars, QuestionVars, ProgressVars, OnlineVars, RegistrationV
   std::vector<int> goldForCost{50, 100, 250, 600, 5000};
   std::string price = "$0.00";
   std::string itemPurchased = "nothing";
-  int howManyPurchased = 0;
+  std::string howManyPurchased = "0";  // lives, a colon and gold of the last purchase
 
   // ---- Titles, texts and achievements
   std::string gameTitle = "Lumora";

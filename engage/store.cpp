@@ -1,7 +1,6 @@
 #include "engage/store.h"
 
 #include <algorithm>
-#include <type_traits>
 
 #include "app/game.h"
 #include "app/saved_game.h"
@@ -26,15 +25,6 @@ std::optional<size_t> packIndex(const std::string& id) {
   const auto it = std::find(ids.begin(), ids.end(), id);
   if (it == ids.end()) return std::nullopt;
   return static_cast<size_t>(it - ids.begin());
-}
-
-// What the purchase report names as bought: lives, a colon, gold ("20:50"). A numeric field keeps the lives.
-template <class T>
-void setHowManyPurchased(T& field, int lives, int gold) {
-  if constexpr (std::is_assignable_v<T&, std::string>)
-    field = std::to_string(lives) + ":" + std::to_string(gold);
-  else
-    field = lives;
 }
 
 // A question's countdown that is running gets more time, and its meter shows it in the category's colour.
@@ -244,7 +234,7 @@ void addPurchaseItem(const std::string& id) {
   addToGold(gold);
   v.price = v.costForLivesAndGold.at(i);
   v.itemPurchased = "Lives:Gold";
-  setHowManyPurchased(v.howManyPurchased, lives, gold);
+  v.howManyPurchased = std::to_string(lives) + ":" + std::to_string(gold);
   zprint(kLog, "purchased " + id + ": " + std::to_string(lives) + " lives, " + std::to_string(gold) + " gold, " +
                    v.price);
   go2(GoTo{1, namedOp("accessDB"), json::array({json{{"command", "reportPurchase"}}})});

@@ -8,6 +8,7 @@
 #include "app/widgets.h"
 #include "play/economy.h"
 #include "play/progress.h"
+#include "tools/self_play.h"
 
 namespace lumora {
 
@@ -91,6 +92,7 @@ void showButtons() {
   if (!group) return;
   const double paneH = paneHeight();
   v.supportUsNo_C = button(*group, "No", buttonsTop() + paneH + 0.015 * v.H, L_no, "L_supportUsNo");
+  if (auto no = engine::lockAlive(v.supportUsNo_C)) selfPlayPress(*no);
   v.supportUsMaybe_C = button(*group, "Maybe", buttonsTop(), L_maybe, "L_supportUsMaybe");
 }
 

@@ -9,6 +9,7 @@
 #include "online/replies.h"
 #include "online/statements.h"
 #include "online/wire.h"
+#include "tools/self_play.h"
 
 namespace lumora {
 
@@ -117,6 +118,7 @@ json dbParams(const std::string& command, const std::string& onComplete) {
 }
 
 void accessDB(const json& params) {
+  if (databaseCommandSuppressed(params)) return;
   Vars& v = V();
   const double now = game().loop.now();
   const std::uint64_t serial = serialOf(params);

@@ -9,30 +9,36 @@ namespace lumora {
 
 void initIOSgameCenter(const std::string& from, std::function<void()> next) {
   zprint('a', "initIOSgameCenter from " + from);
-  const bool onIOSDevice = V().isIOS == 1;
-  if (!onIOSDevice || game().flags.gameCenterLoggedInAlready) {
+  if (V().isIOS != 1 || game().flags.gameCenterLoggedInAlready) {
     if (next) next();
     return;
   }
   const std::string known = G().text("iOSplayerID");
   if (known != "none" && known.size() >= 4) {
+    zprint('a', "initIOSgameCenter: player known already: " + known);
     if (next) next();
     return;
   }
   game().flags.gameCenterLoggedInAlready = true;
   V().gameCenterSignedIn = 0;
-  auto ran = std::make_shared<bool>(false);
-  auto runOnce = [ran, next] {
-    if (*ran) return;
-    *ran = true;
+  // The continuation runs once, whichever comes first: the answer or the time-out.
+  struct Progress {
+    bool ran = false, answered = false;
+  };
+  auto progress = std::make_shared<Progress>();
+  auto runOnce = [progress, next] {
+    if (progress->ran) return;
+    progress->ran = true;
     if (next) next();
   };
-  Vars* owner = game().v.get();
-  game().platform->gameCenter->init([runOnce, owner](const std::string& status) {
-    if (game().v.get() == owner) owner->gameCenterSignedIn = 1;
+  game().platform->gameCenter->init([runOnce, progress](const std::string& status) {
+    progress->answered = true;
+    if (game().v) V().gameCenterSignedIn = 1;
     auto& gc = *game().platform->gameCenter;
-    const std::string id = gc.playerId(), name = gc.playerName();
-    if (status == "signed in" && !id.empty() && !name.empty()) {
+    const std::string id = status == "signed in" ? gc.playerId() : "";
+    const std::string name = status == "signed in" ? gc.playerName() : "";
+    zprint('a', "Game Center: " + status + (id.empty() ? "" : " as " + id + " (" + name + ")"));
+    if (!id.empty() && !name.empty()) {
       G().set("iOSplayerID", id);
       G().set("iOSplayerName", name);
       if (G().text("nickName") == "none") G().set("nickName", name);
@@ -43,8 +49,9 @@ void initIOSgameCenter(const std::string& from, std::function<void()> next) {
     saveGame();
     runOnce();
   });
-  game().loop.after(10000, [runOnce, owner] {
-    if (game().v.get() == owner && owner->gameCenterSignedIn == 1) return;
+  game().loop.after(10000, [runOnce, progress] {
+    if (progress->answered) return;
+    zprint('a', "Game Center: no answer after 10000 ms, going on");
     runOnce();
   });
 }

@@ -1,5 +1,6 @@
 #include "platform/desktop.h"
 
+#include <SDL.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,14 +87,29 @@ class DesktopDevice : public Device {
 
 class DesktopAlerts : public Alerts {
  public:
-  DesktopAlerts(engine::Stage* stage, std::string font, float w, float h, Post post)
-      : stage_(stage), font_(std::move(font)), w_(w), h_(h), post_(std::move(post)) {}
+  // The text fields of a box come from the platform's own, built after the alerts.
+  DesktopAlerts(engine::Stage* stage, std::string font, float w, float h, Post post, Platform& platform)
+      : stage_(stage), font_(std::move(font)), w_(w), h_(h), post_(std::move(post)), platform_(platform) {
+    if (!stage_) return;
+    stage_->addKeyListener([this](const engine::KeyEvent& e) {
+      if (!e.down || e.name != "Tab" || boxes_.empty() || boxes_.back().fields.empty()) return false;
+      focusNextField();
+      return true;
+    });
+  }
 
   void show(const AlertInfo& alert, std::function<void(const AlertResult&)> done) override {
     Box box;
     box.info = alert;
     box.done = std::move(done);
-    if (stage_) box.group = draw(alert, static_cast<int>(boxes_.size()));
+    if (!boxes_.empty())
+      for (auto& f : boxes_.back().fields) {  // a box's fields never show through another
+        f->focus(false);
+        f->setVisible(false);
+      }
+    if (stage_) box.group = draw(alert, static_cast<int>(boxes_.size()), box.fields);
+    else box.fields = makeFields(alert, {});
+    if (!box.fields.empty()) box.fields.front()->focus(true);
     boxes_.push_back(std::move(box));
   }
 
@@ -122,19 +138,50 @@ class DesktopAlerts : public Alerts {
     AlertInfo info;
     std::function<void(const AlertResult&)> done;
     engine::Ref group;
+    std::vector<std::shared_ptr<TextField>> fields;
   };
 
   void finish(size_t i, AlertResult result) {
     Box box = std::move(boxes_[i]);
     boxes_.erase(boxes_.begin() + static_cast<long>(i));
+    for (const auto& f : box.fields) result.values.push_back(f->text());
+    for (const auto& f : box.fields) f->focus(false);
+    box.fields.clear();  // the fields go with their box
     engine::removeAndForget(box.group);
+    if (!boxes_.empty() && i == boxes_.size()) {
+      auto& top = boxes_.back();
+      for (auto& f : top.fields) f->setVisible(true);
+      if (!top.fields.empty()) top.fields.front()->focus(true);
+    }
     if (box.done) {
       auto done = std::move(box.done);
       post_(0, [done, result] { done(result); });
     }
   }
 
-  engine::Ref draw(const AlertInfo& a, int depth) {
+  void focusNextField() {
+    auto& fields = boxes_.back().fields;
+    size_t next = 0;
+    for (size_t k = 0; k < fields.size(); ++k)
+      if (fields[k]->focused()) next = (k + 1) % fields.size();
+    fields[next]->focus(true);
+  }
+
+  // The box's text fields, one at each given place (x, y, width, height); without places, unseen ones.
+  std::vector<std::shared_ptr<TextField>> makeFields(const AlertInfo& a, const std::vector<TextFieldSpec>& places) {
+    std::vector<std::shared_ptr<TextField>> out;
+    if (!platform_.textFields) return out;
+    for (size_t k = 0; k < a.fields.size(); ++k) {
+      TextFieldSpec spec = k < places.size() ? places[k] : TextFieldSpec{};
+      spec.fontFile = font_;
+      auto f = platform_.textFields->create(spec);
+      f->setText(a.fields[k].value);
+      out.push_back(std::move(f));
+    }
+    return out;
+  }
+
+  engine::Ref draw(const AlertInfo& a, int depth, std::vector<std::shared_ptr<TextField>>& fields) {
     using namespace engine;
     auto g = newGroup(&stage_->overlay());
     auto veil = newRect(g.get(), 0, 0, w_, h_);
@@ -152,6 +199,22 @@ class DesktopAlerts : public Alerts {
     auto text = newText(g.get(), a.message, box->x + pad, y, boxW - 2 * pad, font_, textSize, Align::Center);
     text->fill = Paint::solid({0.15f, 0.15f, 0.2f, 1});
     y += text->contentHeight() + pad;
+    // Each text field under its label; the fields themselves are placed once the box has its height.
+    std::vector<TextFieldSpec> places;
+    for (const auto& field : a.fields) {
+      auto label = newText(g.get(), field.label, box->x + pad, y, boxW - 2 * pad, font_, textSize * 0.8f);
+      label->fill = Paint::solid({0.3f, 0.3f, 0.35f, 1});
+      y += label->contentHeight() + pad * 0.2f;
+      TextFieldSpec place;
+      place.x = box->x + pad;
+      place.y = y;
+      place.width = boxW - 2 * pad;
+      place.height = textSize * 1.9f;
+      place.fontSize = textSize;
+      places.push_back(place);
+      y += place.height + pad * 0.5f;
+    }
+    if (!a.fields.empty()) y += pad * 0.5f;
     const size_t n = std::max<size_t>(1, a.buttons.size());
     // Side by side when they fit, else one under the other, as the phones do.
     const bool stacked = n > 2;
@@ -185,6 +248,8 @@ class DesktopAlerts : public Alerts {
     const float top = (h_ - box->height) / 2 + static_cast<float>(depth) * h_ * 0.02f;
     for (const auto& c : g->children())
       if (c != veil) c->y += top;
+    for (auto& place : places) place.y += top;
+    fields = makeFields(a, places);
     return g;
   }
 
@@ -192,6 +257,7 @@ class DesktopAlerts : public Alerts {
   std::string font_;
   float w_, h_;
   Post post_;
+  Platform& platform_;
   std::vector<Box> boxes_;
 };
 
@@ -219,7 +285,8 @@ class DesktopTextField : public TextField, public std::enable_shared_from_this<D
     };
     auto t = newText(g.get(), "", spec_.x + spec_.height * 0.2f, spec_.y, 0, spec_.fontFile, spec_.fontSize);
     t->fill = Paint::solid({0.1f, 0.1f, 0.1f, 1});
-    auto caret = newRect(g.get(), 0, spec_.y + spec_.height * 0.15f, 2, spec_.height * 0.7f);
+    auto caret = newRect(g.get(), 0, spec_.y + spec_.height * 0.15f, std::max(2.0f, spec_.height * 0.06f),
+                         spec_.height * 0.7f);
     caret->fill = Paint::solid({0.1f, 0.3f, 0.9f, 1});
     group_ = g;
     text_D = t;
@@ -240,6 +307,11 @@ class DesktopTextField : public TextField, public std::enable_shared_from_this<D
       emit(TextFieldPhase::Began);
     } else {
       emit(TextFieldPhase::Ended);
+    }
+    // The window sends typed text only while a field has the keyboard (after the field that had it let go).
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+      if (focused_) SDL_StartTextInput();
+      else SDL_StopTextInput();
     }
     refresh();
   }
@@ -277,6 +349,14 @@ class DesktopTextField : public TextField, public std::enable_shared_from_this<D
     if (!t || !c) return;
     const bool empty = text_.empty();
     t->setText(empty ? spec_.placeholder : text_);
+    // A text longer than the field shows its end, where the caret is, as a phone's field scrolls.
+    const float room = spec_.width - spec_.height * 0.4f;
+    for (std::string shown = text_; !empty && t->contentWidth() > room && !shown.empty();) {
+      size_t cut = 1;
+      while (cut < shown.size() && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) ++cut;
+      shown.erase(0, cut);
+      t->setText(shown);
+    }
     t->fill = engine::Paint::solid(empty ? engine::Color{0.6f, 0.6f, 0.6f, 1} : engine::Color{0.1f, 0.1f, 0.1f, 1});
     t->y = spec_.y + (spec_.height - t->contentHeight()) / 2;
     c->x = t->x + (empty ? 0 : t->contentWidth()) + 1;
@@ -387,7 +467,7 @@ std::unique_ptr<Platform> newDesktopPlatform(const DesktopSetup& s) {
   Platform& p = *owner;
   p.files = std::make_unique<Files>(s.resourceDir, s.documentsDir);
   p.http = newCurlHttp(s.offline);
-  p.alerts = std::make_unique<DesktopAlerts>(s.stage, s.uiFont, s.profile.width, s.profile.height, s.post);
+  p.alerts = std::make_unique<DesktopAlerts>(s.stage, s.uiFont, s.profile.width, s.profile.height, s.post, p);
   p.textFields = std::make_unique<DesktopTextFields>(s.stage);
   const DeviceInfo info = deviceInfoFor(s.profile);
   p.device = std::make_unique<DesktopDevice>(info, p.calls);

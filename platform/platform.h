@@ -70,11 +70,18 @@ std::unique_ptr<Http> newCurlHttp(bool offline);
 struct AlertResult {
   std::string action;  // "clicked" or "cancelled"
   int index = 0;       // 1-based button, 0 when cancelled
+  std::vector<std::string> values;  // what stood in the box's text fields, in their order
+};
+
+// A single-line text field inside an alert box: its label and the text it starts with.
+struct AlertField {
+  std::string label, value;
 };
 
 struct AlertInfo {
   std::string title, message;
   std::vector<std::string> buttons;
+  std::vector<AlertField> fields;  // usually none
 };
 
 class Alerts {

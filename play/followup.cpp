@@ -10,6 +10,7 @@
 #include "play/economy.h"
 #include "screens/effects.h"
 #include "screens/sound.h"
+#include "tools/self_play.h"
 
 namespace lumora {
 
@@ -346,6 +347,7 @@ void displayAndManageContinueButton(const std::string& label, Node& group) {
         if (auto g = engine::lockAlive(groupRef)) route(label, *g);
       },
       "L_continue");
+  selfPlayContinue(label, *disc);
 
   if (!onBible && label != "V.G_tutorial" && label != "V.G_intro") showCloseButton(label, group);
   if (isGroup(v.G_progress, group)) {

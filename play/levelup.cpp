@@ -7,6 +7,7 @@
 #include "app/widgets.h"
 #include "play/progress.h"
 #include "screens/sound.h"
+#include "tools/self_play.h"
 
 namespace lumora {
 
@@ -68,6 +69,7 @@ void levelUpScreen(int level) {
         go2(GoTo{1, namedOp("achievementsScreen"), json::array({"go2AfterProgressRankingScreen"})});
       },
       "L_pressedGreat");
+  selfPlayPress(*pane);
 
   groupsIn(1, {{1, "G_levelUp", v.G_levelUp}});
   groupsOut(1, {{1, "G_progress", v.G_progress}});

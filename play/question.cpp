@@ -11,6 +11,7 @@
 #include "play/powerups.h"
 #include "screens/fireworks.h"
 #include "screens/sound.h"
+#include "tools/self_play.h"
 
 namespace lumora {
 
@@ -414,6 +415,7 @@ void questionScreen() {
     f = std::floor(f * 0.95 * 100) / 100;
     t = buildTexts(*set, n, f);
   }
+  selfPlayCheckQuestionText(*t.question);
   auto group = engine::lockAlive(v.G_question);
 
   // 6. Long texts get proportionally longer.
@@ -490,6 +492,7 @@ void questionScreen() {
 
   // 13. A calmer background.
   if (auto circles = engine::lockAlive(v.G_movingCircles)) circles->alpha = 0.7f;
+  selfPlayAnswer();
 }
 
 void showRightAnswerOnQuestionScreen(int answer) {

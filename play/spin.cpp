@@ -12,6 +12,7 @@
 #include "play/economy.h"
 #include "play/icons.h"
 #include "screens/sound.h"
+#include "tools/self_play.h"
 
 namespace lumora {
 
@@ -108,6 +109,7 @@ void arrivalRequests() {
     getMoreLivesAndGold("Lives");
     return;
   }
+  if (selfPlaying()) return;  // the game that plays itself is asked for no rating and no share
   const int level = G().integer("level");
   const int answered = G().integer("numberOfQuestionsAnswered");
   if (!v.askForRatingNotMoreThanOncePerSession && G().text("rating") != "Not again" && level > 9 && answered % 10 == 0) {
@@ -287,6 +289,7 @@ void spinScreen() {
   v.spinText_D = word;
   fw_buttonTouch(
       *wheel, [](TouchEvent& e) { L_spin(e); }, "L_spin");
+  selfPlayPress(*wheel);
 
   showCloseButton("V.G_spin", *group);
   groupsIn(2, {{0, "G_spin", v.G_spin}, {0, "G_icons", v.G_icons}});

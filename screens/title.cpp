@@ -16,6 +16,7 @@
 #include "screens/entry.h"
 #include "screens/sound.h"
 #include "screens/tutorial.h"
+#include "tools/self_play.h"
 
 namespace lumora {
 
@@ -223,6 +224,7 @@ void playButton(Node& group, float y) {
         }
       },
       "Play");
+  selfPlayPress(*b.pane);
 }
 
 bool L_progressIcon() {
@@ -609,6 +611,8 @@ void registerHubOps() {
   registerOp(op("clearTitleGroup", clearTitleGroup));
   registerOp(op("L_fbLoginSucceededOnTitle", L_fbLoginSucceededOnTitle));
   registerOp(op("L_fbLoginFailedOnTitle", L_fbLoginFailedOnTitle));
+  // The tutorial reached from the Facebook icon logs in on the icon's behalf.
+  registerOp(op("L_afterConnectToFacebook", L_fbLoginSucceededOnTitle));
   registerOp(op("ageSelectionScreen", ageSelectionScreen));
   registerOp(opWithArgs("disclaimerScreen", [](const Args& a) {
     disclaimerScreen(!a.empty() && a[0].is_string() ? a[0].get<std::string>() : std::string());

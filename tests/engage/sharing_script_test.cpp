@@ -20,9 +20,6 @@ using nlohmann::json;
 
 namespace {
 
-// Store pages are only recorded by the runs, never opened in a browser.
-[[maybe_unused]] const bool kNoBrowser = setenv("LUMORA_NO_BROWSER", "1", 1) == 0;
-
 // A registered player who has seen the tutorial, with the given fields on top.
 json player(const json& extra) {
   json g = {{"registration", 1},  {"auth_type", "email"}, {"agreeToTerms", "yes"},

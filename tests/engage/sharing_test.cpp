@@ -18,9 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Store pages and links are only recorded here, never opened in a browser.
-[[maybe_unused]] const bool kNoBrowser = setenv("LUMORA_NO_BROWSER", "1", 1) == 0;
-
 std::vector<platform::ServiceCall> callsOf(const std::string& service, const std::string& what) {
   std::vector<platform::ServiceCall> out;
   for (const auto& c : game().platform->calls.calls())

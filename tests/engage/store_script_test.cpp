@@ -135,9 +135,10 @@ TEST(StoreRun, PackThreeBoughtDuringTheCountdownAddsTwoThousandAndIsReportedToTh
   EXPECT_DOUBLE_EQ(number(g["amountSpent"]), 9.99);
 
   const auto row = firstRow(server.database(),
-                            "SELECT price, amount, itemPurchased, store, tReceipt, tIdentifier, tSignature FROM purchases "
+                            "SELECT price, amount, itemPurchased, store, tReceipt, tIdentifier, tSignature, howManyPurchased "
+                            "FROM purchases "
                             "WHERE deviceID = 'store-phone-1'");
-  ASSERT_EQ(row.size(), 7u);
+  ASSERT_EQ(row.size(), 8u);
   EXPECT_EQ(row[0], "$9.99");
   EXPECT_DOUBLE_EQ(std::stod(row[1]), 9.99);
   EXPECT_EQ(row[2], "Lives:Gold");
@@ -146,6 +147,7 @@ TEST(StoreRun, PackThreeBoughtDuringTheCountdownAddsTwoThousandAndIsReportedToTh
   EXPECT_EQ(receipt["productId"], "g250l100");
   EXPECT_EQ(receipt["orderId"], row[5]);
   EXPECT_FALSE(row[6].empty());
+  EXPECT_EQ(row[7], "100:250");
 }
 
 TEST(StoreRun, TwoCancellationsWithin2500MsReturnToTheTitleScreenOnce) {

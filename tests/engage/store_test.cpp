@@ -131,6 +131,7 @@ TEST(StorePurchase, TheSimulatorGrantsAtOnceAndReportsWithEmptyReceiptFields) {
   EXPECT_EQ(G().integer("buyer"), 1);
   EXPECT_EQ(V().price, "$5.99");
   EXPECT_EQ(V().itemPurchased, "Lives:Gold");
+  EXPECT_EQ(V().howManyPurchased, "50:100");
   EXPECT_TRUE(V().transactionReceipt.empty() && V().transactionIdentifier.empty() && V().transactionDate.empty() &&
               V().transactionSignature.empty());
   EXPECT_TRUE(s.calls("purchase").empty());

@@ -24,10 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A registered player who has seen the tutorial, with the given fields on top.
+// A registered player who has seen the tutorial and was just asked to share, with the given fields on top.
 json registeredPlayer(const json& extra) {
   json g = {{"registration", 1},  {"auth_type", "email"}, {"agreeToTerms", "yes"},
-            {"shownTutorial", 1}, {"lives", 10},         {"goldCoins", 50}};
+            {"shownTutorial", 1}, {"lives", 10},         {"goldCoins", 50},
+            {"lastLevelRequestedShare", 999}, {"lastTimeRequestedShare", 1798761600}};
   g.update(extra);
   return g;
 }

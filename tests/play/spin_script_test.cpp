@@ -14,9 +14,10 @@ using nlohmann::json;
 
 namespace {
 
-// A registered player who has seen the tutorial, with the given fields on top.
+// A registered player who has seen the tutorial and was just asked to share, with the given fields on top.
 json registeredPlayer(const json& extra) {
-  json g = {{"registration", 1}, {"auth_type", "email"}, {"agreeToTerms", "yes"}, {"shownTutorial", 1}};
+  json g = {{"registration", 1}, {"auth_type", "email"}, {"agreeToTerms", "yes"}, {"shownTutorial", 1},
+            {"lastLevelRequestedShare", 999}, {"lastTimeRequestedShare", 1798761600}};
   g.update(extra);
   return g;
 }

@@ -17,6 +17,11 @@
 #include "play/progress.h"
 #include "platform/desktop.h"
 
+namespace {
+// Tests record the pages the game opens; they never start a browser.
+[[maybe_unused]] const bool kNoBrowser = setenv("LUMORA_NO_BROWSER", "1", 1) == 0;
+}  // namespace
+
 namespace lumora::testing {
 
 namespace fs = std::filesystem;
