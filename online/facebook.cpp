@@ -109,6 +109,7 @@ void facebookListener(FacebookState& s, const platform::FacebookEvent& e) {
   zprint('f', "facebook event: " + e.type + (e.phase.empty() ? "" : " " + e.phase) + (e.isError ? " error" : ""));
   if (hasGame() && game().v) V().timeOfFacebookLogin.reset();
   if (e.type == "session") {
+    if (e.phase == "logout") return;  // the end of a session is no failed login
     if (e.phase != "login") {
       if (s.loginFailed) {
         callSlot(s.loginFailed);

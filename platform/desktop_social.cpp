@@ -65,6 +65,8 @@ class SandboxFacebook : public Facebook {
     calls_.record({"facebook", "logout", {}});
     token_.reset();
     emailGranted_ = false;
+    // The service reports the end of the session like any other session change.
+    post_(100, whileAlive(life_, [this] { emit({"session", "logout", false, ""}); }));
   }
 
   void request(const std::string& path, const std::string& method,

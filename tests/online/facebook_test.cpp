@@ -189,6 +189,11 @@ TEST(FacebookLogin, DecliningTheAddressAsksAgainAndLogsOut) {
   EXPECT_TRUE(r.has("titleScreen cantGetEmailFromFB"));
   EXPECT_EQ(fb.asked("logout"), 1u);
   EXPECT_FALSE(game().platform->facebook->accessToken());
+  // The logout's own session event is no failed login: no failure call, no second title screen.
+  fb.t.advance(500);
+  EXPECT_TRUE(fb.t.logged("facebook event: session logout"));
+  EXPECT_FALSE(r.has("onFailed"));
+  EXPECT_FALSE(r.has("titleScreen facebookLoginFailed"));
 }
 
 TEST(FacebookLogin, NothingHappensBeforeTheServiceIsReady) {
