@@ -199,6 +199,16 @@ void displayMessage(const MessageParams& p) {
     auto t = engine::newText(box.get(), label, 0.01f * W, 0, 0.98f * W, v.font(p.font), static_cast<float>(choiceSize),
                              engine::Align::Center);
     t->fill = engine::Paint::solid(label.find(goldMark) != std::string::npos ? kYellow : kWhite);
+    // A label of one line that would wrap or touch the pane's edges is made a little smaller instead.
+    if (label.find('\n') == std::string::npos) {
+      const float room = 0.94f * W;
+      float size = static_cast<float>(choiceSize);
+      while (size > 0.8f * choiceSize &&
+             (t->layout().lines.size() > 1 || (!t->layout().lineWidths.empty() && t->layout().lineWidths[0] > room))) {
+        size *= 0.96f;
+        t->setFont(t->fontFile(), size);
+      }
+    }
     sumHeights += t->contentHeight();
     texts.push_back(t);
   }
