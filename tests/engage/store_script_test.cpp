@@ -2,19 +2,16 @@
 // countdown is reported to a real lumora-server on SQLite.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "support/script_run.h"
+#include "support/server_process.h"
 #include "support/test_game.h"
 
 using lumora::testing::runScript;
@@ -29,31 +26,18 @@ class LocalServer {
  public:
   explicit LocalServer(const TempDir& dir) : data_(dir.path() + "/server") {
     std::filesystem::create_directories(data_);
-    // The shell prints its pid and becomes the server, so the pid is the server's and pclose reaps it.
-    const std::string cmd = "echo $$; exec '" LUMORA_SERVER_BINARY "' --listen 127.0.0.1 --port 0 --data '" + data_ +
-                            "' --log '" + data_ + "/server.log' --requests-per-minute 0 --ranking-interval 3600 > '" +
-                            data_ + "/out.txt' 2>&1";
-    pipe_ = popen(cmd.c_str(), "r");
-    if (!pipe_ || std::fscanf(pipe_, "%d", &pid_) != 1) return;
-    const std::regex listening("listening on [0-9.]+:([0-9]+)");
-    for (int i = 0; i < 500 && port_ == 0; ++i) {
-      std::smatch m;
-      const std::string log = dir.read("server/server.log");
-      if (std::regex_search(log, m, listening)) port_ = std::stoi(m[1]);
-      else std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    std::string why;
+    if (!server_.start({LUMORA_SERVER_BINARY, "--listen", "127.0.0.1", "--port", "0", "--data", data_, "--log",
+                        data_ + "/server.log", "--requests-per-minute", "0", "--ranking-interval", "3600"},
+                       data_ + "/server.log", why))
+      ADD_FAILURE() << why;
   }
-  ~LocalServer() {
-    if (pid_ > 0) kill(pid_, SIGTERM);
-    if (pipe_) pclose(pipe_);
-  }
-  int port() const { return port_; }
+  int port() const { return server_.port(); }
   std::string database() const { return data_ + "/lumora.sqlite3"; }
 
  private:
   std::string data_;
-  FILE* pipe_ = nullptr;
-  int pid_ = 0, port_ = 0;
+  lumora::testing::ServerProcess server_;
 };
 
 // The first row of a query on an SQLite file, as texts.
