@@ -148,11 +148,16 @@ std::string textOf(const json& j) {
   return "";
 }
 
-bool positiveNumber(const std::string& text) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  return end != text.c_str() && value > 0;
+// A Facebook id as the game uses it: digits only, and not all zeros. The id becomes a file name in the documents
+// folder and part of a web address, and other players' ids arrive from the server, so nothing else passes.
+bool isFacebookId(const std::string& text) {
+  if (text.empty() || text.size() > 32) return false;
+  bool nonZero = false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    nonZero |= c != '0';
+  }
+  return nonZero;
 }
 
 std::string argText(const Args& a, size_t i) { return i < a.size() ? textOf(a[i]) : ""; }
@@ -299,7 +304,7 @@ void fbShare(const json& event, const engine::Ref& target) {
 }
 
 void getFBphoto(const std::string& facebookId, const std::string& name) {
-  if (!positiveNumber(facebookId)) return;
+  if (!isFacebookId(facebookId)) return;
   if (isFileLocal(facebookId, platform::Dir::Documents) == 1) return;
   Vars& v = V();
   if (!v.photosDownloading.insert(facebookId).second) return;  // on its way already
@@ -325,7 +330,7 @@ void saveFBphoto(const std::string& url, int kind, const std::string& fileName) 
 
 void showFBphoto(const std::string& facebookId, engine::Node& group, double x, double y, double size) {
   std::string path;
-  if (std::strtod(facebookId.c_str(), nullptr) != 0) {
+  if (isFacebookId(facebookId)) {
     // Only a file that is there is opened: the picture cache remembers a failure for good.
     const std::string stored = game().platform->files->path(platform::Dir::Documents, facebookId);
     if (game().platform->files->exists(platform::Dir::Documents, facebookId) && engine::imageSize(stored))

@@ -250,7 +250,9 @@ TEST(FacebookPhotos, OnlyRealIdsWithoutAStoredFileAreFetched) {
   game().platform->http = std::move(http);
   game().settings.graphHost = "https://graph.example";
   fb.t.documents().write("1000000000000001", "stored");
-  for (const char* id : {"0", "", "abc", "-5", "1000000000000001"}) getFBphoto(id, "x");
+  // Ids come from other players' records on the server: only digits may become a file name and a web address.
+  for (const char* id : {"0", "", "abc", "-5", "000", "1e5", "12/../../game.json", "1 2", "1000000000000001"})
+    getFBphoto(id, "x");
   EXPECT_TRUE(calls->downloads.empty());
   getFBphoto("1000000000000002", "Ruth M");
   getFBphoto("1000000000000002", "Ruth M");
@@ -270,7 +272,8 @@ TEST(FacebookPhotos, AStoredPhotoOrElseTheDefaultPicture) {
   struct Case {
     const char* id;
     bool stored;
-  } cases[] = {{"0", false}, {"1000000000000001", true}, {"1000000000000003", false}, {"1000000000000004", false}};
+  } cases[] = {{"0", false}, {"1000000000000001", true}, {"1000000000000003", false}, {"1000000000000004", false},
+               {"1000000000000001/../1000000000000001", false}};
   for (const auto& c : cases) {
     showFBphoto(c.id, *group, 10, 20, 30);
     const auto& image = group->children().back();
@@ -287,7 +290,7 @@ TEST(FacebookPhotos, AStoredPhotoOrElseTheDefaultPicture) {
   game().platform->http = std::move(http);
   V().G_progress = group;
   callOp("showFBphoto", {"0", "V.G_progress", 1, 2, 3});
-  EXPECT_EQ(group->children().size(), 5u);
+  EXPECT_EQ(group->children().size(), std::size(cases) + 1);
   EXPECT_TRUE(calls->downloads.empty());
 }
 
