@@ -30,8 +30,8 @@ namespace {
 const char* kUsage =
     "usage: lumora [--resources DIR] [--documents DIR] [--size WxH] [--safe-top N]\n"
     "              [--platform android|ios|simulator|desktop] [--store google|apple|amazon|none]\n"
-    "              [--server URL] [--offline] [--seed N] [--clock EPOCH_SECONDS] [--device-id ID]\n"
-    "              [--game-center signed-in|not-signed-in|silent]\n"
+    "              [--server URL] [--graph-host URL] [--offline] [--seed N] [--clock EPOCH_SECONDS]\n"
+    "              [--device-id ID] [--game-center signed-in|not-signed-in|silent]\n"
     "              [--headless] [--script FILE] [--log FILE]\n"
     "       lumora --self-test | --check-content | --convert-questions SRC OUTDIR | --print-statements\n"
 #if LUMORA_DEVELOPER_SWITCHES
@@ -75,6 +75,8 @@ bool parseOptions(int argc, char** argv, lumora::Options& o, std::string& tool, 
       if (!value(o.store)) return false;
     } else if (a == "--server") {
       if (!value(o.server)) return false;
+    } else if (a == "--graph-host") {
+      if (!value(o.graphHost)) return false;
     } else if (a == "--offline") {
       o.offline = true;
     } else if (a == "--seed") {
@@ -184,6 +186,7 @@ int main(int argc, char** argv) {
     setup.uiFont = lumora::fontFileForSlot(options.resources, 4);
     game.platform = platform::newDesktopPlatform(setup);
     game.settings = lumora::loadSettings(*game.platform->files);
+    if (!options.graphHost.empty()) game.settings.graphHost = options.graphHost;
     game.mixer = engine::newSdlMixer();
 
     lumora::registerAllOps();

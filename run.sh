@@ -7,7 +7,9 @@ tools/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target lumora lumora-server question_files
 mkdir -p documents server-data
-build/server/lumora-server --listen 127.0.0.1 --port 8787 --data server-data --log server-data/server.log &
+build/server/lumora-server --listen 127.0.0.1 --port 8787 --data server-data --log server-data/server.log \
+  --sandbox-pictures yes &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
-build/lumora --resources assets --documents documents --server http://127.0.0.1:8787 "$@"
+build/lumora --resources assets --documents documents --server http://127.0.0.1:8787 \
+  --graph-host http://127.0.0.1:8787 "$@"

@@ -29,6 +29,7 @@ struct Options {
   std::string platform = "desktop";  // android, ios, simulator, desktop
   std::string store;                 // google, apple, amazon, none; empty: the platform's own
   std::string server;                // base address of the game server; empty: the settings file's
+  std::string graphHost;             // where profile pictures come from; empty: the settings file's
   bool offline = false;
   std::optional<unsigned> seed;
   std::optional<double> clock;       // seconds since the epoch at start

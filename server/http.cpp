@@ -9,6 +9,7 @@
 #include "online/wire.h"
 #include "server/geoip.h"
 #include "server/reply.h"
+#include "server/sandbox_pictures.h"
 
 namespace lumora::server {
 
@@ -108,6 +109,12 @@ GameServer::GameServer(const Settings& settings, Store& store, ServerLog& log)
   http_->Get(kLocationPath, [this, reply](const httplib::Request& req, httplib::Response& res) {
     reply(res, location(req.target, callerAddress(req, settings_.trustForwardedFor)));
   });
+  if (settings_.sandboxPictures)
+    http_->Get(kSandboxPicturePath, [](const httplib::Request& req, httplib::Response& res) {
+      const auto picture = sandboxPicture(req.matches[1].str());
+      if (!picture) return void(res.status = 404);
+      res.set_content(*picture, "image/bmp");
+    });
   http_->set_exception_handler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     log_.write("http: a request failed inside the server");
     res.status = 500;

@@ -25,7 +25,8 @@ const char* kUsage =
     "settings (in the file as NAME = VALUE): listen, port, data, request-multiplier, location-text,\n"
     "  certificate, private-key, storage (sqlite|mariadb), mariadb-host, mariadb-port, mariadb-socket,\n"
     "  mariadb-user, mariadb-password, mariadb-database, ranking-interval, requests-per-minute,\n"
-    "  request-burst, threads, connections, trust-forwarded-for (yes|no), log, geoip (a MaxMind DB file)\n";
+    "  request-burst, threads, connections, trust-forwarded-for (yes|no), log, geoip (a MaxMind DB file),\n"
+    "  sandbox-pictures (yes|no: made-up profile pictures on /v3.2/ID/picture, for trying the game on a desktop)\n";
 
 std::unique_ptr<lumora::server::Store> openStore(const lumora::server::Settings& s) {
   if (s.storage == "mariadb") {

@@ -62,6 +62,11 @@ bool applySetting(Settings& s, const std::string& name, const std::string& value
          if (v != "yes" && v != "no") return false;
          return s.trustForwardedFor = v == "yes", true;
        }},
+      {"sandbox-pictures",
+       [&](const std::string& v) {
+         if (v != "yes" && v != "no") return false;
+         return s.sandboxPictures = v == "yes", true;
+       }},
       {"log", text(s.log)},
       {"geoip", text(s.geoip)},
   };

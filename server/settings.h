@@ -26,6 +26,7 @@ struct Settings {
   bool trustForwardedFor = false;  // take the caller's address from X-Forwarded-For (behind a proxy)
   std::string log;               // a file, else standard error
   std::string geoip;             // a MaxMind DB file: the location reply then tells where the caller is
+  bool sandboxPictures = false;  // serve made-up profile pictures on the Graph API's path (for desktop tries)
 };
 
 // Sets one setting by its name; false with the reason when the name or value is not understood.

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <SDL_image.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
@@ -352,4 +353,27 @@ TEST(ServerSettings, AFileAndOptionsSetThem) {
   std::filesystem::remove(path);
   EXPECT_EQ(Settings{}.requestMultiplier, 7919);
   EXPECT_EQ(Settings{}.port, 8787);
+}
+
+TEST_F(ServerOverHttp, SandboxPicturesAreServedOnlyWhenAskedForAndOnlyForIdsOfDigits) {
+  start();
+  EXPECT_EQ(get("/v3.2/1000000000000001/picture")->status, 404) << "off unless the setting asks for them";
+  server->stop();
+  serving.join();
+  server.reset();
+  settings.sandboxPictures = true;
+  start();
+  const auto first = get("/v3.2/1000000000000001/picture");
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->status, 200);
+  EXPECT_EQ(first->get_header_value("Content-Type"), "image/bmp");
+  SDL_Surface* picture = IMG_Load_RW(SDL_RWFromConstMem(first->body.data(), static_cast<int>(first->body.size())), 1);
+  ASSERT_NE(picture, nullptr) << IMG_GetError();
+  EXPECT_EQ(picture->w, 96);
+  EXPECT_EQ(picture->h, 96);
+  SDL_FreeSurface(picture);
+  EXPECT_EQ(get("/v3.2/1000000000000001/picture")->body, first->body) << "the same id, the same picture";
+  EXPECT_NE(get("/v3.2/1000000000000002/picture")->body, first->body);
+  for (const char* path : {"/v3.2/12ab/picture", "/v3.2/../picture", "/v3.2//picture", "/v3.2/1/picture/x"})
+    EXPECT_EQ(get(path)->status, 404) << path;
 }
