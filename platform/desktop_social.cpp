@@ -24,12 +24,13 @@ std::string valueAt(const AlertResult& r, size_t i) { return i < r.values.size()
 
 class SandboxFacebook : public Facebook {
  public:
-  SandboxFacebook(CallLog& calls, Post post, Alerts& alerts)
-      : calls_(calls), post_(std::move(post)), alerts_(alerts) {}
+  SandboxFacebook(CallLog& calls, Post post, Alerts& alerts, Files& files)
+      : calls_(calls), post_(std::move(post)), alerts_(alerts), files_(files) {}
 
   void init(std::function<void(const FacebookEvent&)> listener) override {
     calls_.record({"facebook", "init", {}});
     listener_ = std::move(listener);
+    restoreSession();
     post_(100, whileAlive(life_, [this] { ready_ = true; }));
   }
   bool ready() const override { return ready_; }
@@ -56,6 +57,7 @@ class SandboxFacebook : public Facebook {
       email_ = valueAt(r, 1);
       emailGranted_ = wantsEmail && r.index == 1;
       token_ = "sandbox-token-" + userId();
+      saveSession();
       calls_.record({"facebook", "sheet", {{"answer", emailGranted_ ? "login" : "login without email"}}});
       emit({"session", "login", false, ""});
     }));
@@ -65,6 +67,7 @@ class SandboxFacebook : public Facebook {
     calls_.record({"facebook", "logout", {}});
     token_.reset();
     emailGranted_ = false;
+    saveSession();
     // The service reports the end of the session like any other session change.
     post_(100, whileAlive(life_, [this] { emit({"session", "logout", false, ""}); }));
   }
@@ -107,6 +110,23 @@ class SandboxFacebook : public Facebook {
   }
 
  private:
+  // The service keeps its session from one launch of the app to the next, as the phone's does.
+  static constexpr const char* kSessionFile = "facebook-sandbox.json";
+  void saveSession() {
+    nlohmann::json j = nlohmann::json::object();
+    if (token_) j = {{"token", *token_}, {"name", name_}, {"email", email_}, {"emailGranted", emailGranted_}};
+    files_.writeAtomic(Dir::Documents, kSessionFile, j.dump());
+  }
+  void restoreSession() {
+    const auto text = files_.read(Dir::Documents, kSessionFile);
+    if (!text) return;
+    const auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (!j.is_object() || !j.contains("token") || !j["token"].is_string()) return;
+    token_ = j["token"].get<std::string>();
+    name_ = j.value("name", "");
+    email_ = j.value("email", "");
+    emailGranted_ = j.value("emailGranted", false);
+  }
   std::function<void(const AlertResult&)> whileAliveResult(std::function<void(const AlertResult&)> fn) {
     return [w = std::weak_ptr<int>(life_), fn = std::move(fn)](const AlertResult& r) {
       if (!w.expired()) fn(r);
@@ -132,6 +152,7 @@ class SandboxFacebook : public Facebook {
   CallLog& calls_;
   Post post_;
   Alerts& alerts_;
+  Files& files_;
   std::function<void(const FacebookEvent&)> listener_;
   bool ready_ = false;
   std::optional<std::string> token_;
@@ -198,7 +219,7 @@ class SandboxGameCenter : public GameCenter {
 }  // namespace
 
 std::unique_ptr<Facebook> newSandboxFacebook(const DesktopSetup& s, Platform& p) {
-  return std::make_unique<SandboxFacebook>(p.calls, s.post, *p.alerts);
+  return std::make_unique<SandboxFacebook>(p.calls, s.post, *p.alerts, *p.files);
 }
 
 std::unique_ptr<AppleSignIn> newSandboxAppleSignIn(const DesktopSetup&, Platform& p) {

@@ -158,6 +158,30 @@ TEST(FacebookLogin, TheSandboxSheetLogsInAndTheGraphAnswersWithWhatWasTyped) {
   EXPECT_EQ(G().text("facebook_ID"), firstId);
 }
 
+TEST(FacebookSandbox, KeepsItsSessionFromOneLaunchToTheNextAsTheServiceDoes) {
+  std::string session;
+  {
+    FacebookGame fb;
+    loginToFacebook(namedOp("onLogin"), namedOp("onFailed"));
+    fb.answerSheet({"Ruth Moab", "ruth@example.org"}, 1);
+    fb.t.advance(300);
+    session = fb.t.documents().read("facebook-sandbox.json");
+  }
+  TestGame next;
+  next.writeGameJson(R"({"agreeToTerms":"yes","auth_type":"FB","email":"ruth@example.org"})");
+  next.documents().write("facebook-sandbox.json", session);
+  next.start();
+  next.advance(200);
+  ASSERT_TRUE(game().platform->facebook->accessToken());
+  // Logged in already: a login is complete at once, without the sheet.
+  Reached r{"onLogin"};
+  loginToFacebook(namedOp("onLogin"), Op{});
+  EXPECT_TRUE(r.has("onLogin"));
+  logoutFromFacebook();
+  EXPECT_FALSE(game().platform->facebook->accessToken());
+  EXPECT_EQ(json::parse(next.documents().read("facebook-sandbox.json")), json::object());
+}
+
 TEST(FacebookLogin, ACancelledLoginCallsTheFailureAndEndsOnTheTitleScreen) {
   FacebookGame fb;
   Reached r{"onLogin", "onFailed", "titleScreen"};
