@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libmariadb-dev
   libmaxminddb-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri openssl
   mariadb-server
 )
 # Tools that regenerate the content (Bible texts, art, audio); the build itself does not need them.
