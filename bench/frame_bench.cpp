@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/plain_sdl.h"
 #include "engine/display.h"
 #include "engine/loop.h"
 #include "engine/node.h"
@@ -216,23 +217,6 @@ struct OurFrame {
 
 // ---------------------------------------------------------------------------------------------------------
 // The plain program: vertex arrays filled in place and sent with as few SDL calls as the drawing order allows.
-
-SDL_Texture* makeCircleTexture(SDL_Renderer* sdl) {
-  const int size = 256;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ABGR8888);
-  auto* px = static_cast<Uint32*>(s->pixels);
-  const float r = size / 2.0f;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      const float dx = x + 0.5f - r, dy = y + 0.5f - r;
-      const float cover = std::clamp(r - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-      px[y * (s->pitch / 4) + x] = (static_cast<Uint32>(cover * 255.0f + 0.5f) << 24) | 0x00FFFFFFu;
-    }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(sdl, s);
-  SDL_FreeSurface(s);
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  return t;
-}
 
 struct PlainFrame {
   SDL_Renderer* sdl;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,6 +22,7 @@
 #include "server/sqlite_store.h"
 #include "server/statements.h"
 #include "support/server_process.h"
+#include "support/script_run.h"
 #include "support/test_game.h"
 #if LUMORA_SERVER_MARIADB
 #include "server/mariadb_store.h"
@@ -30,6 +30,8 @@
 
 using namespace lumora::server;
 using lumora::testing::ServerProcess;
+using lumora::testing::runScript;
+using lumora::testing::ScriptResult;
 using lumora::testing::TempDir;
 using nlohmann::json;
 namespace servertest = lumora::servertest;
@@ -98,18 +100,13 @@ class GameAgainstServer : public ::testing::TestWithParam<std::string> {
   // One headless run of the game against the server: the script from tests/scripts, its own documents folder.
   // Returns the dump the script wrote (dump.json in the run's folder).
   json play(const std::string& script, const std::string& run, const std::string& deviceId) {
-    const std::string src = LUMORA_SOURCE_DIR;
     const std::string dir = work.path() + "/" + run;
     std::filesystem::create_directories(dir);
-    const std::string cmd = "cd '" + dir + "' && '" + LUMORA_BINARY + "' --headless --resources '" + src +
-                            "/assets' --documents docs --platform android --device-id '" + deviceId +
-                            "' --server http://127.0.0.1:" + std::to_string(server.port()) +
-                            " --clock 1798761600 --seed 3 --log log.txt --script '" + src + "/tests/scripts/" + script +
-                            "' 2> err.txt";
-    const int status = std::system(cmd.c_str());
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    EXPECT_EQ(code, 0) << script << ": " << work.read(run + "/err.txt") << "\n--- game log ---\n"
-                       << work.read(run + "/log.txt");
+    const ScriptResult r = runScript(dir, script,
+                                     {.extra = "--platform android --device-id '" + deviceId +
+                                               "' --server http://127.0.0.1:" + std::to_string(server.port()),
+                                      .offline = false});
+    EXPECT_EQ(r.code, 0) << script << ": " << r.err << "\n--- game log ---\n" << work.read(run + "/log.txt");
     if (!work.exists(run + "/dump.json")) return json::object();
     return json::parse(work.read(run + "/dump.json"));
   }

@@ -26,12 +26,6 @@ struct Size {
 };
 const Size kSizes[] = {{540, 960, 0, "540x960"}, {1536, 2048, 0, "1536x2048"}, {540, 1170, 44, "540x1170_safe_top_44"}};
 
-void linkAssets(TestGame& t) {
-  const fs::path assets = fs::path(LUMORA_SOURCE_DIR) / "assets";
-  for (const char* d : {"images", "images_title_specific", "fonts", "sounds", "questions", "bibles"})
-    fs::create_directory_symlink(assets / d, fs::path(t.resources().path()) / d);
-}
-
 // Every text node under `node` whose text is exactly `text`.
 size_t countTexts(engine::Node& node, const std::string& text) {
   size_t n = 0;
@@ -50,7 +44,7 @@ TEST(LoopScreenshots, AProgressScreenWithSevenRankingRows) {
     o.height = size.h;
     o.safeTop = size.safeTop;
     TestGame t(o, false);
-    linkAssets(t);
+    lumora::testing::linkShippedAssets(t.resources().path());
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     {

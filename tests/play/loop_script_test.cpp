@@ -49,8 +49,7 @@ std::string bankWithTwoPassages(const TempDir& dir) {
   const fs::path assets = fs::path(LUMORA_SOURCE_DIR) / "assets";
   const fs::path res = fs::path(dir.path()) / "res";
   fs::create_directories(res / "questions");
-  for (const char* d : {"images", "images_title_specific", "fonts", "sounds", "bibles"})
-    fs::create_directory_symlink(assets / d, res / d);
+  lumora::testing::linkShippedAssets(res.string(), false);
   for (const auto& f : fs::directory_iterator(assets / "questions"))
     if (f.path().extension() == ".json") fs::copy_file(f.path(), res / "questions" / f.path().filename());
   const fs::path gospels = res / "questions" / "thegospels.json";

@@ -51,12 +51,6 @@ double drawAndSave(TestGame& t, engine::Renderer& r, SDL_Surface* surface, const
   return static_cast<double>(lit) / n;
 }
 
-void linkAssets(TestGame& t) {
-  const fs::path assets = fs::path(LUMORA_SOURCE_DIR) / "assets";
-  for (const char* d : {"images", "images_title_specific", "fonts", "sounds", "questions", "bibles"})
-    fs::create_directory_symlink(assets / d, fs::path(t.resources().path()) / d);
-}
-
 }  // namespace
 
 TEST(ProgressScreenshots, EachScreenDrawsAtEverySize) {
@@ -141,7 +135,7 @@ TEST(ProgressScreenshots, EachScreenDrawsAtEverySize) {
       o.height = size.h;
       o.safeTop = size.safeTop;
       TestGame t(o, false);
-      linkAssets(t);
+      lumora::testing::linkShippedAssets(t.resources().path());
       SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, SDL_PIXELFORMAT_ARGB8888);
       SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
       {

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "support/script_run.h"
 #include "support/test_game.h"
 
+using lumora::testing::runScript;
+using lumora::testing::ScriptResult;
 using lumora::testing::TempDir;
 using nlohmann::json;
 
@@ -31,12 +33,8 @@ struct Outcome {
 Outcome run(const std::string& script, const json& record) {
   TempDir dir;
   dir.write("docs/game.json", record.dump());
-  const std::string src = LUMORA_SOURCE_DIR;
-  const std::string cmd = "cd '" + dir.path() + "' && '" + LUMORA_BINARY + "' --headless --offline --resources '" +
-                          src + "/assets' --documents docs --clock 1798761600 --seed 3 --log log.txt --script '" +
-                          src + "/tests/scripts/" + script + "' 2> err.txt";
-  const int status = std::system(cmd.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << script << ": " << dir.read("err.txt");
+  const ScriptResult r = runScript(dir, script);
+  EXPECT_EQ(r.code, 0) << script << ": " << r.err;
   const std::string dump = dir.read("dump.json");
   return {dump.empty() ? json::object() : json::parse(dump), dir.read("log.txt")};
 }

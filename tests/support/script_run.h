@@ -21,7 +21,11 @@ struct ScriptOptions {
   bool offline = true;
 };
 
-// A script name without a slash is taken from tests/scripts/. The documents folder is dir/docs.
-ScriptResult runScript(const TempDir& dir, const std::string& script, const ScriptOptions& options = {});
+// A script name without a slash is taken from tests/scripts/. The run works in `folder`; its documents folder
+// is folder/docs.
+ScriptResult runScript(const std::string& folder, const std::string& script, const ScriptOptions& options = {});
+inline ScriptResult runScript(const TempDir& dir, const std::string& script, const ScriptOptions& options = {}) {
+  return runScript(dir.path(), script, options);
+}
 
 }  // namespace lumora::testing

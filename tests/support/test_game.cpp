@@ -9,12 +9,6 @@
 
 #include "app/all_ops.h"
 #include "app/startup.h"
-#include "play/economy.h"
-#include "online/database.h"
-#include "play/followup.h"
-#include "screens/title.h"
-#include "play/question.h"
-#include "play/progress.h"
 #include "platform/desktop.h"
 
 namespace {
@@ -169,6 +163,13 @@ size_t TestGame::countLogged(const std::string& text) const {
 void TestGame::tap(float x, float y) {
   game_->stage.touch(engine::Phase::Began, x, y);
   game_->stage.touch(engine::Phase::Ended, x, y);
+}
+
+void linkShippedAssets(const std::string& resourceDir, bool questions) {
+  const fs::path assets = fs::path(LUMORA_SOURCE_DIR) / "assets";
+  for (const char* d : {"images", "images_title_specific", "fonts", "sounds", "bibles"})
+    fs::create_directory_symlink(assets / d, fs::path(resourceDir) / d);
+  if (questions) fs::create_directory_symlink(assets / "questions", fs::path(resourceDir) / "questions");
 }
 
 std::vector<engine::Node*> textsContaining(engine::Node& root, const std::string& text) {

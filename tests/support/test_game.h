@@ -75,6 +75,10 @@ class TestGame {
   FakeMixer* mixer_ = nullptr;
 };
 
+// Links the shipped art, fonts, sounds and verses, and the question files unless told not to, into a resource
+// folder, so a test draws and plays with the real content.
+void linkShippedAssets(const std::string& resourceDir, bool questions = true);
+
 // The tree's text nodes whose text contains the given text.
 std::vector<engine::Node*> textsContaining(engine::Node& root, const std::string& text);
 

@@ -28,8 +28,7 @@ std::string smallBank(const TempDir& dir) {
   const fs::path assets = fs::path(LUMORA_SOURCE_DIR) / "assets";
   const fs::path res = fs::path(dir.path()) / "res";
   fs::create_directories(res / "questions");
-  for (const char* d : {"images", "images_title_specific", "fonts", "sounds", "bibles"})
-    fs::create_directory_symlink(assets / d, res / d);
+  lumora::testing::linkShippedAssets(res.string(), false);
   fs::copy_file(assets / "questions" / "categories.json", res / "questions" / "categories.json");
   const json index = json::parse(std::ifstream(assets / "questions" / "categories.json"));
   for (const auto& name : index["filenames"]) {
