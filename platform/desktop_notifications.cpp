@@ -47,6 +47,9 @@ class DesktopNotifications : public Notifications {
       : files_(*p.files), device_(*p.device), calls_(p.calls), post_(setup.post) {
     load();
   }
+  ~DesktopNotifications() override {
+    if (savePending_) save();  // a change made just before the game closed
+  }
 
   void setClock(std::function<double()> epochSeconds) override { clock_ = std::move(epochSeconds); }
 
@@ -59,7 +62,7 @@ class DesktopNotifications : public Notifications {
     calls_.record({"notifications", "registerForPush", {{"fcm", useFcm ? "yes" : "no"}}});
     later(kRegistrationMs, [this] {
       if (token_.empty()) token_ = madeUpToken(device_.info().deviceId);
-      save();
+      saveSoon();
       calls_.record({"notifications", "remoteRegistration", {{"token", token_}}});
       NotificationEvent e;
       e.type = "remoteRegistration";
@@ -76,7 +79,7 @@ class DesktopNotifications : public Notifications {
     auto at = std::upper_bound(reminders_.begin(), reminders_.end(), s.due,
                                [](double due, const ScheduledNotification& r) { return due < r.due; });
     reminders_.insert(at, s);
-    save();
+    saveSoon();
     arm(s);
     calls_.record({"notifications", "schedule",
                    {{"id", s.id}, {"seconds", json(n.seconds).dump()}, {"alert", n.alert},
@@ -87,7 +90,7 @@ class DesktopNotifications : public Notifications {
   void cancelAll() override {
     start();
     reminders_.clear();
-    save();
+    saveSoon();
     calls_.record({"notifications", "cancelAll", {}});
   }
 
@@ -123,7 +126,7 @@ class DesktopNotifications : public Notifications {
       if (opened.badge > 0) device_.setBadge(opened.badge);
       calls_.record({"notifications", "launchedFrom", {{"id", opened.id}, {"alert", opened.alert}}});
       reminders_.erase(reminders_.begin(), firstToCome);
-      save();
+      saveSoon();
     }
     for (const auto& r : reminders_) arm(r);
   }
@@ -140,7 +143,7 @@ class DesktopNotifications : public Notifications {
     if (it == reminders_.end()) return;
     const ScheduledNotification r = *it;
     reminders_.erase(it);
-    save();
+    saveSoon();
     if (r.badge > 0) device_.setBadge(r.badge);
     calls_.record({"notifications", "delivered", {{"id", r.id}, {"alert", r.alert}}});
     deliver(NotificationEvent{"local", r.badge, r.alert, r.sound, r.id, ""});
@@ -167,6 +170,17 @@ class DesktopNotifications : public Notifications {
                      [](const ScheduledNotification& a, const ScheduledNotification& b) { return a.due < b.due; });
   }
 
+  // A series is a cancel and seventeen schedules in one go: the file is written once, after them.
+  void saveSoon() {
+    if (!post_) return save();
+    if (savePending_) return;
+    savePending_ = true;
+    later(0, [this] {
+      savePending_ = false;
+      save();
+    });
+  }
+
   void save() {
     json list = json::array();
     for (const auto& r : reminders_)
@@ -175,6 +189,7 @@ class DesktopNotifications : public Notifications {
     files_.writeAtomic(Dir::Documents, kFile, j.dump(1));
   }
 
+  bool savePending_ = false;
   Files& files_;
   Device& device_;
   CallLog& calls_;
