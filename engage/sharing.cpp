@@ -83,16 +83,22 @@ void doDeviceShare() {
   openShareSheet(picture);
 }
 
-void doDeviceShare(const engine::Ref& picture) {
+bool saveCertificatePicture(const engine::Ref& picture) {
   auto& files = *game().platform->files;
   files.remove(platform::Dir::Documents, kCertificatePicture);
   Ref object = picture;
+  bool saved = false;
   if (auto node = engine::lockAlive(object)) {
     const std::string path = files.path(platform::Dir::Documents, kCertificatePicture);
-    const bool saved = game().renderer && game().renderer->saveGroupJpeg(*node, path, 0.5f);
+    saved = game().renderer && game().renderer->saveGroupJpeg(*node, path, 0.5f);
     zprint('a', std::string("certificate picture ") + (saved ? "saved: " : "not saved: ") + path);
   }
   engine::removeAndForget(object);
+  return saved;
+}
+
+void doDeviceShare(const engine::Ref& picture) {
+  saveCertificatePicture(picture);
   doDeviceShareSavedPicture(kCertificatePicture);
 }
 

@@ -20,6 +20,9 @@ void doDeviceShare();
 void doDeviceShare(const engine::Ref& picture);
 // The share sheet with a picture already saved in the documents folder. Not counted as a share.
 void doDeviceShareSavedPicture(const std::string& name);
+// Replaces certificate.jpg in the documents folder with the object (JPEG quality 0.5, the part of it off the
+// screen included) and removes the object; false when it could not be saved.
+bool saveCertificatePicture(const engine::Ref& picture);
 // Counts a share and remembers when it was made.
 void addOneToFriendsInvited();
 // The "Sharing..." veil, taken down by itself a little later.

@@ -8,6 +8,7 @@
 #include "app/scheduler.h"
 #include "app/system.h"
 #include "app/widgets.h"
+#include "engage/sharing.h"
 #include "play/followup.h"
 #include "play/progress.h"
 #include "screens/sound.h"
@@ -541,15 +542,8 @@ NodePtr createCertificate(const std::string& title, double x, double y, double w
     group->alpha = 1;
     Ref picture = group;
     game().loop.after(500, [picture] {
-      auto g = engine::lockAlive(picture);
-      if (!g) return;
-      auto& files = *game().platform->files;
-      files.remove(platform::Dir::Documents, "certificate.jpg");
-      const std::string path = files.path(platform::Dir::Documents, "certificate.jpg");
-      const bool saved = game().renderer && game().renderer->saveGroupJpeg(*g, path, 0.5f);
-      zprint('a', std::string("certificate picture ") + (saved ? "saved: " : "not saved: ") + path);
-      Ref r = picture;
-      engine::removeAndForget(r);
+      if (!engine::lockAlive(picture)) return;
+      saveCertificatePicture(picture);
       callOp("doDeviceShare", {"certificate.jpg"});
     });
     return group;
