@@ -27,4 +27,7 @@ std::optional<std::string> unquoteLiteral(const std::string& text, size_t& pos);
 // A number as statements carry it: at most 14 significant digits, no trailing zeros or point (12, 87.5, 66.6).
 std::string formatStatementNumber(double value);
 
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates, nothing past U+10FFFF.
+bool validUtf8(const std::string& text);
+
 }  // namespace lumora::wire

@@ -6,6 +6,7 @@
 #include "app/game.h"
 #include "app/saved_game.h"
 #include "app/scheduler.h"
+#include "online/wire.h"
 #include "play/bank.h"
 #include "tools/questions.h"
 #include "tools/selftest.h"
@@ -52,18 +53,6 @@ constexpr int kSelfPlayFinger = 77;  // a touch id of its own, so that a person'
 constexpr double kRetryMs = 100;     // how often a press waits for a screen transition to end
 
 bool transitionRunning() { return V().transitionInStatus || V().transitionOutStatus; }
-
-bool validUtf8(const std::string& s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
-}
 
 // A whole touch on the button's centre, handed to the button itself (whatever lies over it).
 void pressNow(engine::Node& button) {
@@ -212,7 +201,7 @@ void selfPlayContinue(const std::string& label, engine::Node& button) {
 }
 
 void selfPlayCheckQuestionText(const engine::Node& text) {
-  if (!selfPlaying() || (text.contentHeight() > 0 && validUtf8(text.text()))) return;
+  if (!selfPlaying() || (text.contentHeight() > 0 && wire::validUtf8(text.text()))) return;
   DeveloperSwitches& s = developerSwitches();
   s.testAllQuestionsByPlayingThem = 0;
   s.increaseGoldAndLives = false;
