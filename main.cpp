@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/all_ops.h"
+#include "game/all_ops.h"
 #include "app/game.h"
 #include "app/runner.h"
-#include "app/startup.h"
+#include "game/startup.h"
 #include "engine/text.h"
 #include "platform/desktop.h"
 #include "tools/self_play.h"

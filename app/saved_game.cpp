@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/game.h"
-#include "tools/self_play.h"
+#include "app/tool_hooks.h"
 
 namespace lumora {
 
@@ -41,7 +41,7 @@ void loadGame() {
 
 void setUnsetGamerVariables() {
   // The game that plays itself starts from a device's defaults, in the simulator too.
-  const bool simulator = game().v && game().v->isSimulator == 1 && !selfPlaying();
+  const bool simulator = game().v && game().v->isSimulator == 1 && !selfPlayingHook();
   for (const GamerField& f : gamerFields()) {
     if (!f.hasDefault || G().has(f.name)) continue;
     json value = f.defaultValue;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,16 +15,6 @@
 #include "engine/loop.h"
 #include "engine/mixer.h"
 #include "engine/node.h"
-#include "engage/notification_vars.h"
-#include "engage/sharing_vars.h"
-#include "engage/store_vars.h"
-#include "online/online_vars.h"
-#include "online/registration_vars.h"
-#include "online/social_vars.h"
-#include "play/economy_vars.h"
-#include "play/progress_vars.h"
-#include "play/question_vars.h"
-#include "tools/self_play_vars.h"
 
 namespace lumora {
 
@@ -44,9 +35,11 @@ struct NativeAlert {
   std::function<void(const nlohmann::json& event)> next;  // may be empty
 };
 
-// The screens' own fields live in the structs it builds on, one per area of the game.
-struct Vars : EconomyVars, QuestionVars, ProgressVars, OnlineVars, RegistrationVars, SocialVars, NotificationVars,
-              SharingVars, StoreVars, SelfPlayVars {
+// The fields that every screen shares. Each area of the game keeps its own fields in a struct of its own (its
+// *_vars.h), reached through that header; the top layer puts them all together into one V (newVars).
+struct Vars {
+  virtual ~Vars() = default;
+
   // ---- Build identity
   std::string version = "1.9";
   std::string buildVersion = "26";
@@ -281,6 +274,9 @@ struct Vars : EconomyVars, QuestionVars, ProgressVars, OnlineVars, RegistrationV
   // ---- Tutorial panes
   double tutorialFontSize = 0;  // the size the first pane's fit loop settled on
 };
+
+// A new V with the fields of every area of the game; made by the top layer, which knows them all.
+std::unique_ptr<Vars> newVars();
 
 // The screen groups of V by field name ("G_title" ...), for scripted runs and dumps.
 const std::vector<std::pair<std::string, Ref Vars::*>>& screenGroupFields();

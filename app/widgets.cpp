@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/game.h"
-#include "screens/effects.h"
-#include "screens/sound.h"
+#include "app/effects.h"
+#include "app/sound.h"
 
 namespace lumora {
 

@@ -33,11 +33,11 @@
 #include <string>
 #include <vector>
 
-#include "app/all_ops.h"
+#include "game/all_ops.h"
 #include "bench/plain_sdl.h"
 #include "app/game.h"
 #include "app/scheduler.h"
-#include "app/startup.h"
+#include "game/startup.h"
 #include "engine/display.h"
 #include "engine/renderer.h"
 #include "engine/text.h"
@@ -51,6 +51,8 @@
 #include "play/question.h"
 #include "screens/fireworks.h"
 #include "screens/title.h"
+#include "play/economy_vars.h"
+#include "play/question_vars.h"
 
 namespace {
 
@@ -172,8 +174,8 @@ class Session {
     lumora::displayIcons();
     const int slot = 4;
     V().spinResult = slot;
-    V().currentCategoryFill = {0.5f, 0.25f, 0.75f, 1};
-    V().spinResultText = V().spinner[static_cast<size_t>(slot - 1)] + " #1";
+    lumora::economyVars().currentCategoryFill = {0.5f, 0.25f, 0.75f, 1};
+    lumora::economyVars().spinResultText = V().spinner[static_cast<size_t>(slot - 1)] + " #1";
     lumora::questionScreen();
     advance(V().transitionTime + 1100);
   }
@@ -212,7 +214,7 @@ const std::vector<Effect>& effects() {
          s.ask();
          engine::TouchEvent e;
          e.phase = engine::Phase::Ended;
-         lumora::L_questionAnswered(e, lumora::V().correctAnswer);
+         lumora::L_questionAnswered(e, lumora::questionVars().correctAnswer);
        },
        stageTrees, {250, 600, 1000, 1300, 1700, 2200}, 2700},
       {"big_firework",
@@ -223,7 +225,7 @@ const std::vector<Effect>& effects() {
          auto& v = lumora::V();
          engine::removeAndForget(v.G_movingCircles);
          s.game().loop.cancelTimer(s.game().flags.movingCirclesTimer);
-         v.countDownActive = false;
+         lumora::questionVars().countDownActive = false;
          lumora::doBigFirework();
        },
        [] { return treeOf(lumora::V().G_bigFirework); }, {300, 700, 1000, 1300, 1700, 2200}, 2700},

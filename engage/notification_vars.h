@@ -7,4 +7,7 @@ struct NotificationVars {
   int notificationAcceptanceAttempts = 0;  // attempts at taking the push token since the game started
 };
 
+// This run's fields of this kind: a part of V, rebuilt with it.
+NotificationVars& notificationVars();
+
 }  // namespace lumora

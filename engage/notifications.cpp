@@ -5,6 +5,7 @@
 #include "app/scheduler.h"
 #include "app/widgets.h"
 #include "play/economy.h"
+#include "engage/notification_vars.h"
 
 namespace lumora {
 
@@ -96,7 +97,7 @@ void notifications_init() {
 }
 
 void acceptNotifications() {
-  const int attempt = ++V().notificationAcceptanceAttempts;
+  const int attempt = ++notificationVars().notificationAcceptanceAttempts;
   const std::string token = service().deviceToken();
   zprint('a', "notifications attempt " + std::to_string(attempt) + ", token " + token);
   if (!known(token)) {

@@ -14,4 +14,7 @@ struct SharingVars {
   engine::Ref supportUsMaybe_C, supportUsNo_C;  // its two buttons
 };
 
+// This run's fields of this kind: a part of V, rebuilt with it.
+SharingVars& sharingVars();
+
 }  // namespace lumora

@@ -7,7 +7,10 @@
 #include "app/scheduler.h"
 #include "app/widgets.h"
 #include "play/economy.h"
-#include "screens/sound.h"
+#include "app/sound.h"
+#include "engage/store_vars.h"
+#include "play/economy_vars.h"
+#include "play/question_vars.h"
 
 namespace lumora {
 
@@ -30,15 +33,15 @@ std::optional<size_t> packIndex(const std::string& id) {
 // A question's countdown that is running gets more time, and its meter shows it in the category's colour.
 void extendCountDown() {
   Vars& v = V();
-  if (v.countDown <= 0) return;
+  if (questionVars().countDown <= 0) return;
   auto meter = engine::lockAlive(v.countDownMeter_D);
   if (!meter) return;
-  const double before = v.countDown;
-  v.countDown += kCountDownBonus;
-  meter->fill = engine::Paint::solid(v.currentCategoryFill);
-  meter->width = static_cast<float>(v.W / 1000 * v.countDown);
+  const double before = questionVars().countDown;
+  questionVars().countDown += kCountDownBonus;
+  meter->fill = engine::Paint::solid(economyVars().currentCategoryFill);
+  meter->width = static_cast<float>(v.W / 1000 * questionVars().countDown);
   zprint(kLog, "countdown " + std::to_string(static_cast<int>(before)) + " extended to " +
-                   std::to_string(static_cast<int>(v.countDown)));
+                   std::to_string(static_cast<int>(questionVars().countDown)));
 }
 
 // After a failed or cancelled purchase: back to the title screen, at most once in 2500 ms and only once the
@@ -46,17 +49,18 @@ void extendCountDown() {
 void returnAfterFailure() {
   Vars& v = V();
   const double now = game().loop.now();
-  if (v.reachedTitleScreen == 1 && (!v.lastTimeDoneThis || now - *v.lastTimeDoneThis >= kTitleReturnGapMs)) {
-    v.lastTimeDoneThis = now;
-    v.goHereAfterPurchase = nullptr;
+  if (v.reachedTitleScreen == 1 &&
+      (!storeVars().lastTimeDoneThis || now - *storeVars().lastTimeDoneThis >= kTitleReturnGapMs)) {
+    storeVars().lastTimeDoneThis = now;
+    economyVars().goHereAfterPurchase = nullptr;
     go2(GoTo{1, namedOp("titleScreen"), json::array({"transactionCallback"})});
   }
-  if (auto wheel = engine::lockAlive(v.wheel_D)) wheel->isEnabled = true;
+  if (auto wheel = engine::lockAlive(economyVars().wheel_D)) wheel->isEnabled = true;
 }
 
 // The store in use when it is active and can do what is asked; otherwise the reason is logged and none returned.
 platform::Store* readyStore(bool (platform::Store::*can)() const, const char* inactive, const char* cannot) {
-  platform::Store* store = V().storeService;
+  platform::Store* store = storeVars().storeService;
   if (!store || !store->isActive()) {
     zprint(kLog, inactive);
     return nullptr;
@@ -69,7 +73,7 @@ platform::Store* readyStore(bool (platform::Store::*can)() const, const char* in
 }
 
 void finish(const platform::StoreTransaction& t) {
-  if (auto* store = V().storeService) store->finishTransaction(t);
+  if (auto* store = storeVars().storeService) store->finishTransaction(t);
 }
 
 platform::StoreTransaction transactionFrom(const json& j) {
@@ -104,8 +108,8 @@ void products_init() {
   if (!store) return;
   store->setClock([] { return game().epochSeconds(); });
   store->init(name, [](const platform::StoreEvent& e) { transactionCallback(e); });
-  v.storeService = store;
-  v.storeServiceName = name;
+  storeVars().storeService = store;
+  storeVars().storeServiceName = name;
   zprint(kLog, "store initialised: " + name);
   // Google Play loads its products once it reports "initialized"; the App Store's are never loaded.
   if (name == "amazon") go2(GoTo{1, op("products_load_android", products_load_android)});
@@ -147,7 +151,7 @@ void products_purchase(int index) {
   platform::Store* store =
       readyStore(&platform::Store::canMakePurchases, "Store inactive3", "Store purchases are not available");
   if (!store) return;
-  v.currentPurchaseID = id;
+  storeVars().currentPurchaseID = id;
   showPleaseWait("Please wait...");
   zprint(kLog, "purchase " + id);
   if (v.isIOS == 1)
@@ -176,12 +180,13 @@ void transactionCallback(const platform::StoreEvent& event) {
   } else if (t.state == "finished" && android) {
     finish(t);
   } else if (t.state == "purchased") {
-    v.transactionReceipt = t.receipt;
-    v.transactionIdentifier = t.identifier;
-    v.transactionDate = t.date;
-    v.transactionSignature = t.signature;
+    storeVars().transactionReceipt = t.receipt;
+    storeVars().transactionIdentifier = t.identifier;
+    storeVars().transactionDate = t.date;
+    storeVars().transactionSignature = t.signature;
     if (android) {
-      if (v.storeServiceName == "google") products_consume({t.productIdentifier});
+      if (storeVars().storeServiceName == "google")
+        products_consume({t.productIdentifier});
       else finish(t);
     }
     extendCountDown();
@@ -203,7 +208,7 @@ void transactionCallback(const platform::StoreEvent& event) {
   }
   if (v.isIOS == 1) finish(t);
   if (failedOrCancelled) {
-    cancelTransaction(t.productIdentifier.empty() ? v.currentPurchaseID : t.productIdentifier);
+    cancelTransaction(t.productIdentifier.empty() ? storeVars().currentPurchaseID : t.productIdentifier);
     returnAfterFailure();
   }
   destroyG_pleaseWait();
@@ -214,7 +219,7 @@ void products_consume(const std::vector<std::string>& ids) {
   std::string names;
   for (const auto& id : list) names += (names.empty() ? "" : ",") + id;
   zprint(kLog, "consume " + names);
-  if (auto* store = V().storeService) store->consumePurchase(list);
+  if (auto* store = storeVars().storeService) store->consumePurchase(list);
 }
 
 void cancelTransaction(const std::string& id) { zprint(kLog, "Transaction failed or cancelled: " + id); }
@@ -239,9 +244,9 @@ void addPurchaseItem(const std::string& id) {
                    v.price);
   go2(GoTo{1, namedOp("accessDB"), json::array({json{{"command", "reportPurchase"}}})});
   if (G().integer("lives") > 0 && v.reachedTitleScreen == 1) restartMainMusic();
-  if (v.goHereAfterPurchase) {
-    go2(GoTo{1, op("goHereAfterPurchase", v.goHereAfterPurchase)});
-    go2(GoTo{50, op("clearGoHereAfterPurchase", [] { V().goHereAfterPurchase = nullptr; })});
+  if (economyVars().goHereAfterPurchase) {
+    go2(GoTo{1, op("goHereAfterPurchase", economyVars().goHereAfterPurchase)});
+    go2(GoTo{50, op("clearGoHereAfterPurchase", [] { economyVars().goHereAfterPurchase = nullptr; })});
   }
 }
 
@@ -262,7 +267,7 @@ void registerStoreOps() {
     products_consume(ids);
   }));
   registerOp(opWithArgs("cancelTransaction", [](const Args& a) {
-    cancelTransaction(!a.empty() && a[0].is_string() ? a[0].get<std::string>() : V().currentPurchaseID);
+    cancelTransaction(!a.empty() && a[0].is_string() ? a[0].get<std::string>() : storeVars().currentPurchaseID);
   }));
   registerOp(opWithArgs("addPurchaseItem", [](const Args& a) {
     if (!a.empty() && a[0].is_string()) addPurchaseItem(a[0].get<std::string>());

@@ -21,4 +21,7 @@ struct StoreVars {
   std::string storeServiceName;
 };
 
+// This run's fields of this kind: a part of V, rebuilt with it.
+StoreVars& storeVars();
+
 }  // namespace lumora

@@ -9,6 +9,7 @@
 #include "play/economy.h"
 #include "play/progress.h"
 #include "tools/self_play.h"
+#include "engage/sharing_vars.h"
 
 namespace lumora {
 
@@ -41,7 +42,7 @@ void L_maybe() {
   }
   getMoreLivesAndGold("Gold", true);
   // A player without gold may close the menu and answer again.
-  if (auto b = engine::lockAlive(V().supportUsMaybe_C)) b->isEnabled = true;
+  if (auto b = engine::lockAlive(sharingVars().supportUsMaybe_C)) b->isEnabled = true;
 }
 
 void L_no() {
@@ -91,9 +92,9 @@ void showButtons() {
   auto group = engine::lockAlive(v.G_supportUs);
   if (!group) return;
   const double paneH = paneHeight();
-  v.supportUsNo_C = button(*group, "No", buttonsTop() + paneH + 0.015 * v.H, L_no, "L_supportUsNo");
-  if (auto no = engine::lockAlive(v.supportUsNo_C)) selfPlayPress(*no);
-  v.supportUsMaybe_C = button(*group, "Maybe", buttonsTop(), L_maybe, "L_supportUsMaybe");
+  sharingVars().supportUsNo_C = button(*group, "No", buttonsTop() + paneH + 0.015 * v.H, L_no, "L_supportUsNo");
+  if (auto no = engine::lockAlive(sharingVars().supportUsNo_C)) selfPlayPress(*no);
+  sharingVars().supportUsMaybe_C = button(*group, "Maybe", buttonsTop(), L_maybe, "L_supportUsMaybe");
 }
 
 }  // namespace
@@ -126,11 +127,11 @@ void supportUsScreen(const std::string& from) {
     if (end <= bottom) break;
     size *= (bottom - top) / (end - top);
   }
-  v.supportUsTexts_D.clear();
+  sharingVars().supportUsTexts_D.clear();
   double delay = 500;
   for (auto& text : made) {
     fadeIn(text, 1000, delay);
-    v.supportUsTexts_D.push_back(text);
+    sharingVars().supportUsTexts_D.push_back(text);
     delay += 2000;
   }
 

@@ -3,13 +3,14 @@
 #include <memory>
 
 #include "app/game.h"
+#include "app/tool_hooks.h"
 #include "app/saved_game.h"
 #include "app/scheduler.h"
 #include "app/widgets.h"
 #include "online/replies.h"
 #include "online/statements.h"
 #include "online/wire.h"
-#include "tools/self_play.h"
+#include "online/online_vars.h"
 
 namespace lumora {
 
@@ -118,13 +119,13 @@ json dbParams(const std::string& command, const std::string& onComplete) {
 }
 
 void accessDB(const json& params) {
-  if (databaseCommandSuppressed(params)) return;
+  if (toolHooks().suppressDatabaseCommand && toolHooks().suppressDatabaseCommand(params)) return;
   Vars& v = V();
   const double now = game().loop.now();
   const std::uint64_t serial = serialOf(params);
-  if (serial != 0 && v.lastParams == serial && now - v.lastTimeAccessedDatabase <= 250) return;
-  v.lastTimeAccessedDatabase = now;
-  v.lastParams = serial;
+  if (serial != 0 && onlineVars().lastParams == serial && now - onlineVars().lastTimeAccessedDatabase <= 250) return;
+  onlineVars().lastTimeAccessedDatabase = now;
+  onlineVars().lastParams = serial;
 
   const std::string name = params.is_object() ? params.value("command", std::string()) : std::string();
   const DBCommand* command = findDBCommand(name);
@@ -140,7 +141,7 @@ void accessDB(const json& params) {
 
   int number = command->number;
   std::string statement;
-  if (!v.lastQuery && number != kFinishers && G().has("sentDBfinishedData")) {
+  if (!onlineVars().lastQuery && number != kFinishers && G().has("sentDBfinishedData")) {
     zprint('Q', "the unconfirmed finishers report goes first; " + name + " waits for its reply");
     number = kFinishers;
     statement = G().text("sentDBfinishedData");
@@ -156,8 +157,9 @@ void accessDB(const json& params) {
   }
 
   beforeSending(number, statement);
-  v.afterAccessingDBgoHere[number] = params.is_object() ? params.value("onComplete", std::string()) : std::string();
-  v.lastQuery = number;
+  onlineVars().afterAccessingDBgoHere[number] =
+      params.is_object() ? params.value("onComplete", std::string()) : std::string();
+  onlineVars().lastQuery = number;
 
   const std::string address = number == kLocation ? v.returnIPandLocationAddress : v.accessDatabaseAddress;
   const std::string url = address + "q=" + wire::urlencode(statement) +
@@ -208,7 +210,7 @@ void dbReplyListener(int number, const json& event) {
   // The restore restarts the game; the callback of the old run is not called.
   if (handled && number == kRestore) return;
   if (!hasGame() || !game().v) return;
-  auto& callbacks = V().afterAccessingDBgoHere;
+  auto& callbacks = onlineVars().afterAccessingDBgoHere;
   auto it = callbacks.find(number);
   if (it != callbacks.end() && !it->second.empty()) callOp(it->second);
 }

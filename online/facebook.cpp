@@ -8,7 +8,8 @@
 #include "app/widgets.h"
 #include "engine/renderer.h"
 #include "online/registration.h"
-#include "screens/sound.h"
+#include "app/sound.h"
+#include "online/social_vars.h"
 
 namespace lumora {
 
@@ -100,14 +101,14 @@ void enforceFacebookLoginAndPermissions() {
   } else if (G().text("email") == "none") {
     service().login({"email"});
   } else {
-    V().timeOfFacebookLogin.reset();
+    socialVars().timeOfFacebookLogin.reset();
     callSlot(s->login);
   }
 }
 
 void facebookListener(FacebookState& s, const platform::FacebookEvent& e) {
   zprint('f', "facebook event: " + e.type + (e.phase.empty() ? "" : " " + e.phase) + (e.isError ? " error" : ""));
-  if (hasGame() && game().v) V().timeOfFacebookLogin.reset();
+  if (hasGame() && game().v) socialVars().timeOfFacebookLogin.reset();
   if (e.type == "session") {
     if (e.phase == "logout") return;  // the end of a session is no failed login
     if (e.phase != "login") {
@@ -198,14 +199,13 @@ void initiFacebook() {
 }
 
 void loginToFacebook(const Op& onLogin, const Op& onFailed) {
-  Vars& v = V();
   Op login = onLogin, failed = onFailed;
   if (!login) {
-    login = v.lastFBlistener;
-    failed = v.lastLoginFBFailedListener;
+    login = socialVars().lastFBlistener;
+    failed = socialVars().lastLoginFBFailedListener;
   } else {
-    v.lastFBlistener = login;
-    v.lastLoginFBFailedListener = failed;
+    socialVars().lastFBlistener = login;
+    socialVars().lastLoginFBFailedListener = failed;
   }
   zprint('f', "loginToFacebook " + login.name + " " + failed.name);
   if (G().text("auth_type").empty()) {
@@ -213,7 +213,7 @@ void loginToFacebook(const Op& onLogin, const Op& onFailed) {
     saveGame();
     sendPlayerUpdate();
   }
-  v.timeOfFacebookLogin = game().loop.now();
+  socialVars().timeOfFacebookLogin = game().loop.now();
   if (auto s = state()) {
     s->login = runs(login);
     s->loginFailed = runs(failed);
@@ -269,7 +269,7 @@ void afterGetFacebookUserInfo(const json& userInfo) {
 }
 
 void cantGetEmailFromFB() {
-  V().timeOfFacebookLogin.reset();
+  socialVars().timeOfFacebookLogin.reset();
   showAlert("Facebook Connect",
             "Because you have declined to provide your email address, you must login to Facebook again with email "
             "permission.",
@@ -298,7 +298,7 @@ void fbShare(const json& event, const engine::Ref& target) {
     enable();
     showAlert("SHARE", "Link Posted Successfully!", {"Ok"});
   });
-  V().verseTextToShare.clear();
+  socialVars().verseTextToShare.clear();
   saveGame();
   sendPlayerUpdate();
 }
@@ -306,8 +306,7 @@ void fbShare(const json& event, const engine::Ref& target) {
 void getFBphoto(const std::string& facebookId, const std::string& name) {
   if (!isFacebookId(facebookId)) return;
   if (isFileLocal(facebookId, platform::Dir::Documents) == 1) return;
-  Vars& v = V();
-  if (!v.photosDownloading.insert(facebookId).second) return;  // on its way already
+  if (!socialVars().photosDownloading.insert(facebookId).second) return;  // on its way already
   zprint('f', "getFBphoto " + facebookId + " for " + name);
   saveFBphoto(game().settings.graphHost + "/v3.2/" + facebookId + "/picture", 1, facebookId);
 }
@@ -317,7 +316,7 @@ void saveFBphoto(const std::string& url, int kind, const std::string& fileName) 
   const std::string path = game().platform->files->path(platform::Dir::Documents, fileName);
   Vars* owner = game().v.get();
   game().platform->http->download(url, path, [owner, fileName](const platform::HttpReply& reply) {
-    if (game().v.get() == owner) owner->photosDownloading.erase(fileName);
+    if (game().v.get() == owner) socialVars().photosDownloading.erase(fileName);
     if (!reply.ok || reply.status != 200) {
       zprint('f', "Network error - download failed: " +
                       (reply.error.empty() ? "status " + std::to_string(reply.status) : reply.error));

@@ -28,4 +28,7 @@ struct OnlineVars {
   int noPromptToRestore = 0;                 // 1 once the restore question was put in this run
 };
 
+// This run's fields of this kind: a part of V, rebuilt with it.
+OnlineVars& onlineVars();
+
 }  // namespace lumora

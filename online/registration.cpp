@@ -6,12 +6,15 @@
 #include "app/game.h"
 #include "app/saved_game.h"
 #include "app/scheduler.h"
-#include "app/startup.h"
+#include "screens/advert.h"
 #include "app/widgets.h"
 #include "online/database.h"
 #include "online/replies.h"
-#include "screens/sound.h"
+#include "app/sound.h"
 #include "screens/title.h"
+#include "online/registration_vars.h"
+#include "play/economy_vars.h"
+#include "play/question_vars.h"
 
 namespace lumora {
 
@@ -70,7 +73,7 @@ void registerByEmail() {
   G().set("registration", 1);
   G().set("auth_type", "email");
   saveGame();
-  V().getRewardForRegistration = true;
+  economyVars().getRewardForRegistration = true;
 }
 
 // ---- Connect screen -----------------------------------------------------------------------------------------
@@ -156,7 +159,7 @@ ConnectButton connectButton(Node& box, const std::string& label, float y, double
 
 void L_appleButton() {
   callOp("appleSignIn");
-  if (auto b = engine::lockAlive(V().connectApple_B)) b->isEnabled = true;
+  if (auto b = engine::lockAlive(registrationVars().connectApple_B)) b->isEnabled = true;
 }
 
 void L_facebookButton() { callOp("loginToFacebook", {"L_fbLoginSucceededOnConnect", "L_fbLoginFailedOnConnect"}); }
@@ -179,25 +182,25 @@ bool layOutConnect(Node& box, double size, float top) {
   float y = listTop + list->contentHeight() + 0.03f * H;
   const double labelSize = 0.7 * size;
   const float gap = 0.02f * H;
-  v.connectApple_B.reset();
-  v.connectApple_T.reset();
+  registrationVars().connectApple_B.reset();
+  registrationVars().connectApple_T.reset();
   if (G().text("platform") == "ios") {
     ConnectButton apple =
         connectButton(box, "Sign in with Apple", y, labelSize, appleColours(), {0, 0, 0, 1}, "applelogo.png");
     pressablePane(*apple.pane, appleColours(), L_appleButton, "Sign in with Apple");
-    v.connectApple_B = apple.pane;
-    v.connectApple_T = apple.text;
+    registrationVars().connectApple_B = apple.pane;
+    registrationVars().connectApple_T = apple.text;
     y = apple.pane->y + apple.pane->height + gap;
   }
   ConnectButton fb = connectButton(box, "Connect via Facebook", y, labelSize, blueColours(), kHubWhite);
   pressablePane(*fb.pane, blueColours(), L_facebookButton, "Connect via Facebook");
-  v.connectFacebook_B = fb.pane;
-  v.connectFacebook_T = fb.text;
+  registrationVars().connectFacebook_B = fb.pane;
+  registrationVars().connectFacebook_T = fb.text;
   y = fb.pane->y + fb.pane->height + gap;
   ConnectButton email = connectButton(box, "Connect via Email", y, labelSize, blueColours(), kHubWhite);
   pressablePane(*email.pane, blueColours(), L_emailButton, "Connect via Email");
-  v.connectEmail_B = email.pane;
-  v.connectEmail_T = email.text;
+  registrationVars().connectEmail_B = email.pane;
+  registrationVars().connectEmail_T = email.text;
   const float bottom = email.pane->y + email.pane->height;
   if (bottom > 0.97f * H) return false;
   // What is left over goes above and below the block, a little more below.
@@ -211,43 +214,43 @@ void L_submitStep();
 
 // The native field follows its form: hidden while the form moves away, gone with it.
 void removeEmailField() {
-  Vars& v = V();
-  if (v.emailRegField) {
-    if (v.emailRegField->focused()) game().platform->textFields->dropFocus();
-    v.emailRegField.reset();
+  if (registrationVars().emailRegField) {
+    if (registrationVars().emailRegField->focused()) game().platform->textFields->dropFocus();
+    registrationVars().emailRegField.reset();
   }
-  if (v.emailRegFieldWatch) game().loop.cancelTimer(v.emailRegFieldWatch);
-  v.emailRegFieldWatch = 0;
-  if (v.emailRegEnterListener) game().stage.removeKeyListener(v.emailRegEnterListener);
-  v.emailRegEnterListener = 0;
-  v.emailRegStep = 0;
+  if (registrationVars().emailRegFieldWatch) game().loop.cancelTimer(registrationVars().emailRegFieldWatch);
+  registrationVars().emailRegFieldWatch = 0;
+  if (registrationVars().emailRegEnterListener)
+    game().stage.removeKeyListener(registrationVars().emailRegEnterListener);
+  registrationVars().emailRegEnterListener = 0;
+  registrationVars().emailRegStep = 0;
 }
 
 void keepFieldWithForm() {
   auto id = std::make_shared<engine::TimerId>(0);
   *id = game().loop.every(50, [id] {
-    if (!game().v || V().emailRegFieldWatch != *id) {
+    if (!game().v || registrationVars().emailRegFieldWatch != *id) {
       game().loop.cancelTimer(*id);
       return;
     }
     Vars& v = V();
     auto form = engine::lockAlive(v.G_emailReg);
-    if (!form || !v.emailRegField) {
+    if (!form || !registrationVars().emailRegField) {
       removeEmailField();
       return;
     }
     // A form that slides away leaves its field hidden; one that fades keeps it until it is gone.
     const bool shown = form->worldVisible() && std::abs(form->y) < 1;
-    v.emailRegField->setVisible(shown);
-    if (!shown && v.emailRegField->focused()) game().platform->textFields->dropFocus();
+    registrationVars().emailRegField->setVisible(shown);
+    if (!shown && registrationVars().emailRegField->focused()) game().platform->textFields->dropFocus();
   });
-  V().emailRegFieldWatch = *id;
+  registrationVars().emailRegFieldWatch = *id;
 }
 
 void listenForEnter() {
   auto handle = std::make_shared<int>(0);
   *handle = game().stage.addKeyListener([handle](const engine::KeyEvent& e) {
-    if (!game().v || V().emailRegEnterListener != *handle) {
+    if (!game().v || registrationVars().emailRegEnterListener != *handle) {
       game().stage.removeKeyListener(*handle);
       return false;
     }
@@ -256,28 +259,29 @@ void listenForEnter() {
     L_submitStep();
     return true;
   });
-  V().emailRegEnterListener = *handle;
+  registrationVars().emailRegEnterListener = *handle;
 }
 
 void showStep(int step) {
   Vars& v = V();
-  v.emailRegStep = step;
-  if (auto label = engine::lockAlive(v.emailRegLabel_D)) label->setText(v.inquiryEmailList.at(step - 1));
+  registrationVars().emailRegStep = step;
+  if (auto label = engine::lockAlive(registrationVars().emailRegLabel_D))
+    label->setText(v.inquiryEmailList.at(step - 1));
   std::string start;
   if (const char* field = savedFieldOfStep(step))
     if (G().text(field) != "none") start = G().text(field);
-  if (v.emailRegField) {
-    v.emailRegField->setText(start);
-    v.emailRegField->focus(true);
+  if (registrationVars().emailRegField) {
+    registrationVars().emailRegField->setText(start);
+    registrationVars().emailRegField->focus(true);
   }
   zprint('a', "e-mail form step " + std::to_string(step) + ": " + v.inquiryEmailList.at(step - 1));
 }
 
 void L_submitStep() {
   Vars& v = V();
-  const int step = v.emailRegStep;
-  if (step < 1 || step > 5 || !v.emailRegField || !displayed(v.G_emailReg)) return;
-  if (checkAndSaveField(v.inquiryEmailList.at(step - 1), *v.emailRegField)) return;
+  const int step = registrationVars().emailRegStep;
+  if (step < 1 || step > 5 || !registrationVars().emailRegField || !displayed(v.G_emailReg)) return;
+  if (checkAndSaveField(v.inquiryEmailList.at(step - 1), *registrationVars().emailRegField)) return;
   click();
   saveGame();
   if (step < 5) {
@@ -292,7 +296,7 @@ void L_submitStep() {
               {"Okay"});
     return;
   }
-  v.emailRegStep = 0;  // the form is done
+  registrationVars().emailRegStep = 0;  // the form is done
   game().platform->textFields->dropFocus();
   registerByEmail();
   send("sendEMAILregistrationInfoWithoutNeedForValidation");
@@ -310,14 +314,14 @@ void buildEmailForm(Node& group) {
   auto label = engine::newText(&group, v.inquiryEmailList.front(), 0, labelTop, W, v.font(4), size,
                                engine::Align::Center);
   label->fill = engine::Paint::solid(kHubWhite);
-  v.emailRegLabel_D = label;
+  registrationVars().emailRegLabel_D = label;
 
   const float fieldTop = labelTop + label->contentHeight() + 0.015f * H;
   const float fieldX = 0.15f * W, fieldW = 0.7f * W, margin = 0.012f * W;
   auto frame = engine::newRect(&group, fieldX - margin, fieldTop - margin, fieldW + 2 * margin, size + 2 * margin);
   frame->fill = engine::Paint::solid(kHubYellow);
-  v.emailRegFrame_D = frame;
-  v.emailRegField = createField(fieldX, fieldTop, fieldW, size);
+  registrationVars().emailRegFrame_D = frame;
+  registrationVars().emailRegField = createField(fieldX, fieldTop, fieldW, size);
 
   TextButtonSpec next;
   next.text = "Next";
@@ -331,7 +335,7 @@ void buildEmailForm(Node& group) {
   next.stroke = kHubWhite;
   next.strokeWidth = std::floor(f(0.004 * v.H)) + 1;
   TextButton button = newTextButton(group, next);
-  v.emailRegNext_B = button.pane;
+  registrationVars().emailRegNext_B = button.pane;
   engine::Ref pane = button.pane;
   // Silent: the selection sound belongs to a field that passes its check.
   pressablePane(
@@ -351,7 +355,7 @@ void buildEmailForm(Node& group) {
 void connectScreen(const std::string& from) {
   zprint('a', "connectScreen from " + from);
   Vars& v = V();
-  v.countDownActive = false;
+  questionVars().countDownActive = false;
   engine::removeAndForget(v.G_connect);
   connectMusic();
 
@@ -375,7 +379,8 @@ void connectScreen(const std::string& from) {
 
 void L_fbLoginSucceededOnConnect() {
   Vars& v = V();
-  for (const engine::Ref* r : {&v.connectFacebook_B, &v.connectFacebook_T, &v.connectEmail_B, &v.connectEmail_T})
+  for (const engine::Ref* r : {&registrationVars().connectFacebook_B, &registrationVars().connectFacebook_T,
+                               &registrationVars().connectEmail_B, &registrationVars().connectEmail_T})
     if (auto n = engine::lockAlive(*r)) {
       n->visible = false;
       n->isEnabled = false;
@@ -388,7 +393,7 @@ void L_fbLoginSucceededOnConnect() {
 }
 
 void L_fbLoginFailedOnConnect() {
-  if (auto b = engine::lockAlive(V().connectFacebook_B)) b->isEnabled = true;
+  if (auto b = engine::lockAlive(registrationVars().connectFacebook_B)) b->isEnabled = true;
 }
 
 // ---- E-mail form ------------------------------------------------------------------------------------------------
@@ -487,7 +492,7 @@ void doSuccessfulRegistrationAndDoWhatsNext(const std::string& authType) {
   zprint('a', "doSuccessfulRegistrationAndDoWhatsNext " + authType);
   if (G().integer("registration") == 0) {
     G().set("registration", 1);
-    V().getRewardForRegistration = true;
+    economyVars().getRewardForRegistration = true;
   }
   G().set("auth_type", authType);
   saveGame();

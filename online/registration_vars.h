@@ -24,4 +24,7 @@ struct RegistrationVars {
   engine::TimerId emailRegFieldWatch = 0;               // keeps the field in step with the form's group
 };
 
+// This run's fields of this kind: a part of V, rebuilt with it.
+RegistrationVars& registrationVars();
+
 }  // namespace lumora

@@ -8,11 +8,13 @@
 #include "app/game.h"
 #include "app/saved_game.h"
 #include "app/scheduler.h"
-#include "app/startup.h"
+#include "screens/advert.h"
 #include "app/system.h"
 #include "app/widgets.h"
 #include "online/database.h"
 #include "online/gamecenter.h"
+#include "online/online_vars.h"
+#include "play/progress_vars.h"
 
 namespace lumora {
 
@@ -48,7 +50,7 @@ std::optional<double> numberIn(const std::optional<std::string>& text) {
 // ---- Record lookup (replies 1 and 16) -----------------------------------------------------------------------
 
 void createRecordForThisDevice() {
-  V().noDBrecordYet = "YES";
+  onlineVars().noDBrecordYet = "YES";
   send("createRecord");
 }
 
@@ -74,7 +76,7 @@ void recordLookup(int number, const json& reply) {
   if (id) {
     G().set("DB_id", *id);
     saveGame();
-    if (V().noDBrecordYet)
+    if (onlineVars().noDBrecordYet)
       send("createFirstFields");
     else
       askToRestoreGame();
@@ -99,7 +101,7 @@ void startOver() {
   callOp("resetGame");
   send("updateMainGameVariables", 10);
   clearMostGroups();
-  continueAtStartUp();
+  callOp("continueAtStartUp");
 }
 
 // ---- The restore (reply 3) ----------------------------------------------------------------------------------
@@ -207,7 +209,7 @@ void certificateDateAndRankingRefresh() {
     G().erase("reportDateCertEarnedToThisField");
   }
   saveGame();
-  if (G().integer("registration") == 1 && V().gettingRankingFlag == "preparingforbusy") {
+  if (G().integer("registration") == 1 && onlineVars().gettingRankingFlag == "preparingforbusy") {
     const double wait = V().DB_rankList.empty() ? 1 : 4500;
     game().loop.after(wait, [] { send("getTopPlayerFromCronRank", 600); });
   }
@@ -222,7 +224,8 @@ void topPlayerReply(const json& reply) {
 // How many players the window lists: what the progress screen found room for, else what fits on this screen.
 int rankingWindowSize() {
   const Vars& v = V();
-  if (v.totalNumberOfRankingsWeHaveRoomToDisplay > 0) return v.totalNumberOfRankingsWeHaveRoomToDisplay - 1;
+  if (progressVars().totalNumberOfRankingsWeHaveRoomToDisplay > 0)
+    return progressVars().totalNumberOfRankingsWeHaveRoomToDisplay - 1;
   double scale = (2.166667 / (v.H / v.W)) * 0.8;
   if (scale < 1) scale = 1;
   const double rowHeight = v.mainFontSize * scale;
@@ -332,10 +335,11 @@ void addToRankingList(const json& result, int row) {
 
 void setRankingFlag(const std::string& flag, const std::string& where) {
   Vars& v = V();
-  if (v.gettingRankingFlag == flag) return;
-  zprint('D', "ranking flag " + (v.gettingRankingFlag.empty() ? std::string("unset") : v.gettingRankingFlag) +
+  if (onlineVars().gettingRankingFlag == flag) return;
+  zprint('D', "ranking flag " +
+                  (onlineVars().gettingRankingFlag.empty() ? std::string("unset") : onlineVars().gettingRankingFlag) +
                   " -> " + (flag.empty() ? std::string("unset") : flag) + " (" + where + ")");
-  v.gettingRankingFlag = flag;
+  onlineVars().gettingRankingFlag = flag;
   v.gettingRanking = !flag.empty();
 }
 
@@ -353,7 +357,7 @@ double makeStringIntoDecimalNumber(const json& value) {
 void getIPandCountry() { send("getLocation"); }
 
 void askToRestoreGame() {
-  V().noPromptToRestore = 1;
+  onlineVars().noPromptToRestore = 1;
   if (!game().flags.finallyFinishedInit) {
     game().loop.after(1000, askToRestoreGame);
     return;
@@ -399,7 +403,7 @@ void handleDBreply(int number, const json& reply) {
       restoreReply(reply);
       break;
     case 4:
-      if (nonEmptyResult(reply) && V().noDBrecordYet) {
+      if (nonEmptyResult(reply) && onlineVars().noDBrecordYet) {
         getIPandCountry();
         send("updateMainGameVariables");
       }
@@ -437,7 +441,7 @@ void handleDBreply(int number, const json& reply) {
       if (hasResult(reply) && success(reply)) locationReply(reply);
       break;
     case 23:
-      if (hasResult(reply) && success(reply) && !V().noDBrecordYet && V().noPromptToRestore == 0)
+      if (hasResult(reply) && success(reply) && !onlineVars().noDBrecordYet && onlineVars().noPromptToRestore == 0)
         send("updateMainGameVariables");
       break;
     case 27:

@@ -20,4 +20,7 @@ struct SocialVars {
   std::set<std::string> photosDownloading;
 };
 
+// This run's fields of this kind: a part of V, rebuilt with it.
+SocialVars& socialVars();
+
 }  // namespace lumora

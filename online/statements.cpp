@@ -8,7 +8,7 @@
 #include "app/game.h"
 #include "app/saved_game.h"
 #include "online/database.h"
-#include "online/peer_fields.h"
+#include "engage/store_vars.h"
 #include "online/replies.h"
 #include "online/wire.h"
 
@@ -226,10 +226,10 @@ std::string reportPurchase() {
     c.push_back({"playerFirstLastName", literal(G().text("lastName") + ", " + G().text("firstName"))});
   const Columns rest = {{"businessModel", g("businessModel")},
                         {"gameName", literal(v.appName)},
-                        {"tReceipt", literal(peer::transactionReceipt())},
-                        {"tIdentifier", literal(peer::transactionIdentifier())},
-                        {"tDate", literal(peer::transactionDate())},
-                        {"tSignature", literal(peer::transactionSignature())}};
+                        {"tReceipt", literal(storeVars().transactionReceipt)},
+                        {"tIdentifier", literal(storeVars().transactionIdentifier)},
+                        {"tDate", literal(storeVars().transactionDate)},
+                        {"tSignature", literal(storeVars().transactionSignature)}};
   c.insert(c.end(), rest.begin(), rest.end());
   return insertInto("purchases", c);
 }

@@ -11,7 +11,8 @@
 #include "engage/sharing.h"
 #include "play/followup.h"
 #include "play/progress.h"
-#include "screens/sound.h"
+#include "app/sound.h"
+#include "play/progress_vars.h"
 
 namespace lumora {
 
@@ -168,7 +169,7 @@ void liveShares(Node& screen, const Cell& c, const AchievementParts& parts, Ref 
                                   f(c.cy - c.s / 2), side, side);
     arrow->anchorX = arrow->anchorY = 0.5f;
     arrow->rotation = 315;
-    v.sharesArrow_D = arrow;
+    progressVars().sharesArrow_D = arrow;
     swingArrow(arrow, arrow->x, arrow->y, f(0.03 * v.W), 10);
   }
   pulseSharesOverlay(overlay, parts);
@@ -178,7 +179,7 @@ void liveShares(Node& screen, const Cell& c, const AchievementParts& parts, Ref 
       [self](TouchEvent& e) {
         if (e.phase != Phase::Ended) return;
         callOp("doDeviceShareButIfFBthenChooseDeviceOrFBshare");
-        engine::removeAndForget(V().sharesArrow_D);
+        engine::removeAndForget(progressVars().sharesArrow_D);
         if (auto o = engine::lockAlive(self)) o->isEnabled = true;
       },
       "L_shares");
@@ -226,7 +227,7 @@ void shareAndPrintButton(Node& screen, double titleBottom) {
     text->y -= 0.02f * H;
     box->y -= 0.02f * H;
   }
-  v.shareAndPrint_D = box;
+  progressVars().shareAndPrint_D = box;
 
   const auto toCelebrate = takeCelebrations("newCertToCelebrateA");
   if (!toCelebrate.empty()) {
@@ -349,8 +350,8 @@ void achievementsScreen(const std::string& next) {
                                            valueText->contentWidth() + 2 * pad, valueText->contentHeight() + pad, pad);
     valueBox->fill = engine::Paint::solid({0, 0, 0, 0.5f});
     parts.cell->insert(valueText);
-    if (i == kLevel) v.levelText_D = valueText;
-    if (i == kShares) v.sharesValue_D = valueText;
+    if (i == kLevel) progressVars().levelText_D = valueText;
+    if (i == kShares) progressVars().sharesValue_D = valueText;
 
     if (i > 3) {
       const double w = c.s * categoryCompletion(i - 3);
@@ -511,9 +512,10 @@ NodePtr createCertificate(const std::string& title, double x, double y, double w
   certificateText(group.get(), name, X + 0.61 * cw, Y + 0.48 * ch, 7, 0.085 * ch, yellow);
   certificateText(group.get(), title, X + 0.61 * cw, Y + 0.605 * ch, 8, 0.03825 * ch, yellow);
   certificateText(group.get(), certificateDateLine(local), X + 0.61 * cw, Y + 0.7 * ch, 8, 0.02 * ch, white);
-  certificateText(group.get(), v.certificateSignatures[0], X + 0.407 * cw, Y + 0.84 * ch, 1, 0.04 * ch,
+  certificateText(group.get(), progressVars().certificateSignatures[0], X + 0.407 * cw, Y + 0.84 * ch, 1, 0.04 * ch,
                   white);
-  certificateText(group.get(), v.certificateSignatures[1], X + 0.78 * cw, Y + 0.835 * ch, 1, 0.04 * ch, white);
+  certificateText(group.get(), progressVars().certificateSignatures[1], X + 0.78 * cw, Y + 0.835 * ch, 1, 0.04 * ch,
+                  white);
   const std::string device = G().text("deviceManufacturer") + "/" + G().text("deviceModel") + ", " +
                              G().text("platform") + ", " + G().text("androidApiLeveloriOSmodel");
   engine::newText(group.get(), device, f(X + 0.02 * cw), f(Y + 0.98 * ch - 0.01 * ch), 0, v.font(2), f(0.01 * ch));

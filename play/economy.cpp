@@ -12,7 +12,9 @@
 #include "app/widgets.h"
 #include "play/icons.h"
 #include "play/spin.h"
-#include "screens/sound.h"
+#include "app/sound.h"
+#include "play/economy_vars.h"
+#include "play/progress_vars.h"
 
 namespace lumora {
 
@@ -78,7 +80,7 @@ void stepOnce(Counter which, bool gain) {
   Vars& v = V();
   const bool gold = which == Counter::Gold;
   const char* field = gold ? "goldCoins" : "lives";
-  const Ref& corner = gold ? v.goldCoin_D : v.heart_D;
+  const Ref& corner = gold ? economyVars().goldCoin_D : economyVars().heart_D;
   const std::string picture = gold ? "coin.png" : "heart.png";
   if (!displayed(corner)) {
     bump(field, gain ? 1 : -1);
@@ -128,7 +130,7 @@ void levelArrives(bool first) {
   G().set("level", G().integer("level") + 1);
   // The achievements screen, when it is up, shows the level too.
   if (displayed(v.G_achievements))
-    if (auto shown = engine::lockAlive(v.levelText_D)) shown->setText(G().text("level"));
+    if (auto shown = engine::lockAlive(progressVars().levelText_D)) shown->setText(G().text("level"));
   if (G().integer("level") == 30 && G().integer("level30") == 0) {
     G().set("level30", 1);
     saveGame();
@@ -161,7 +163,7 @@ std::optional<bool> addToGold(int amount) {
     callOp("getMoreLivesAndGold", {"Gold"});
     return std::nullopt;
   }
-  if (!displayed(V().goldCoin_D)) {
+  if (!displayed(economyVars().goldCoin_D)) {
     // Without the corner icons on display the gold changes at once, unanimated.
     G().set("goldCoins", gold + amount);
     saveGame();
@@ -172,7 +174,7 @@ std::optional<bool> addToGold(int amount) {
 }
 
 void addToLives(int amount) {
-  if (!displayed(V().heart_D)) {
+  if (!displayed(economyVars().heart_D)) {
     bump("lives", amount);
     return;
   }
@@ -218,7 +220,7 @@ std::string todayDayAndMonth() {
 void getMoreLivesAndGold(const std::string& item, bool fromSupport) {
   Vars& v = V();
   const bool lives = item == "Lives";
-  v.goHereAfterPurchase = fromSupport ? v.goHereAfterSupportUsScreen : nullptr;
+  economyVars().goHereAfterPurchase = fromSupport ? v.goHereAfterSupportUsScreen : nullptr;
   const int gold = G().integer("goldCoins");
   MessageParams box;
   box.fullScreen = fromSupport && gold > 0;

@@ -37,4 +37,7 @@ struct EconomyVars {
   bool spinCategoryDrawn = false;  // one category is drawn per showing of the spin screen
 };
 
+// This run's fields of this kind: a part of V, rebuilt with it.
+EconomyVars& economyVars();
+
 }  // namespace lumora

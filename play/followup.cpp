@@ -8,8 +8,8 @@
 #include "app/system.h"
 #include "app/widgets.h"
 #include "play/economy.h"
-#include "screens/effects.h"
-#include "screens/sound.h"
+#include "app/effects.h"
+#include "app/sound.h"
 #include "tools/self_play.h"
 
 namespace lumora {

@@ -5,6 +5,7 @@
 
 #include "app/game.h"
 #include "app/scheduler.h"
+#include "play/economy_vars.h"
 
 namespace lumora {
 
@@ -17,12 +18,12 @@ std::string counterText(const char* field) { return G().text(field, "0"); }
 // Puts every picture and number of the row in its place for font size f and unit u.
 void layOutRow(double f, double u) {
   Vars& v = V();
-  const double y0 = v.topLineFontY;
+  const double y0 = economyVars().topLineFontY;
   const float picTop = static_cast<float>(y0 + 0.005 * v.H);
-  auto emoji = engine::lockAlive(v.emoji_D), score = engine::lockAlive(v.scoreTextObj_D);
-  auto level = engine::lockAlive(v.level_D), levelText = engine::lockAlive(v.levelTextObj_D);
-  auto heart = engine::lockAlive(v.heart_D), lives = engine::lockAlive(v.livesTextObj_D);
-  auto coin = engine::lockAlive(v.goldCoin_D), gold = engine::lockAlive(v.goldTextObj_D);
+  auto emoji = engine::lockAlive(economyVars().emoji_D), score = engine::lockAlive(economyVars().scoreTextObj_D);
+  auto level = engine::lockAlive(v.level_D), levelText = engine::lockAlive(economyVars().levelTextObj_D);
+  auto heart = engine::lockAlive(economyVars().heart_D), lives = engine::lockAlive(economyVars().livesTextObj_D);
+  auto coin = engine::lockAlive(economyVars().goldCoin_D), gold = engine::lockAlive(economyVars().goldTextObj_D);
   if (!emoji || !score || !level || !levelText || !heart || !lives || !coin || !gold) return;
   const float F = static_cast<float>(f), U = static_cast<float>(u);
   emoji->x = static_cast<float>(0.005 * v.W);
@@ -50,8 +51,8 @@ void fullBuild() {
   const double n = static_cast<double>(std::max<size_t>(chars, 23));
   const double u = v.W / n;
   const double f = std::floor(1.5 * u);
-  v.iconsUnit = u;
-  v.topLineFontSize = f;
+  economyVars().iconsUnit = u;
+  economyVars().topLineFontSize = f;
 
   auto row = engine::newGroup(&game().stage.root());
   row->alpha = alpha;
@@ -65,14 +66,14 @@ void fullBuild() {
     t->fill = engine::Paint::solid({1, 1, 1, 1});
     return t;
   };
-  v.emoji_D = picture("emoji.png", 0.8f * F);
-  v.scoreTextObj_D = number(texts[0]);
+  economyVars().emoji_D = picture("emoji.png", 0.8f * F);
+  economyVars().scoreTextObj_D = number(texts[0]);
   v.level_D = picture("level.png", 0.8f * F);
-  v.levelTextObj_D = number(texts[1]);
-  v.heart_D = picture("heart.png", F);
-  v.livesTextObj_D = number(texts[2]);
-  v.goldCoin_D = picture("coin.png", F);
-  v.goldTextObj_D = number(texts[3]);
+  economyVars().levelTextObj_D = number(texts[1]);
+  economyVars().heart_D = picture("heart.png", F);
+  economyVars().livesTextObj_D = number(texts[2]);
+  economyVars().goldCoin_D = picture("coin.png", F);
+  economyVars().goldTextObj_D = number(texts[3]);
   layOutRow(f, u);
 }
 
@@ -80,30 +81,30 @@ void fullBuild() {
 
 void displayIcons() {
   Vars& v = V();
-  v.topLineFontY = G().text("phoneHasNotch") == "YES" ? v.notchAddY : 0;
-  if (!displayed(v.scoreTextObj_D)) {
+  economyVars().topLineFontY = G().text("phoneHasNotch") == "YES" ? v.notchAddY : 0;
+  if (!displayed(economyVars().scoreTextObj_D)) {
     fullBuild();
   } else {
-    const std::pair<Ref*, const char*> numbers[] = {{&v.scoreTextObj_D, "score"},
-                                                    {&v.levelTextObj_D, "level"},
-                                                    {&v.livesTextObj_D, "lives"},
-                                                    {&v.goldTextObj_D, "goldCoins"}};
+    const std::pair<Ref*, const char*> numbers[] = {{&economyVars().scoreTextObj_D, "score"},
+                                                    {&economyVars().levelTextObj_D, "level"},
+                                                    {&economyVars().livesTextObj_D, "lives"},
+                                                    {&economyVars().goldTextObj_D, "goldCoins"}};
     for (const auto& [ref, field] : numbers)
       if (auto t = engine::lockAlive(*ref)) t->setText(counterText(field));
-    layOutRow(v.topLineFontSize, v.iconsUnit);
+    layOutRow(economyVars().topLineFontSize, economyVars().iconsUnit);
   }
-  v.bottomOfIcons = v.topLineFontY + v.topLineFontSize + 0.005 * v.H;
+  v.bottomOfIcons = economyVars().topLineFontY + economyVars().topLineFontSize + 0.005 * v.H;
 
   // Numbers that have grown past the row's room: size the row anew, at most once every 100 ms.
-  auto gold = engine::lockAlive(v.goldTextObj_D);
-  auto coin = engine::lockAlive(v.goldCoin_D);
+  auto gold = engine::lockAlive(economyVars().goldTextObj_D);
+  auto coin = engine::lockAlive(economyVars().goldCoin_D);
   const double now = game().loop.now();
   if (gold && coin && gold->x > 0.9 * v.W - coin->width &&
-      (!v.lastIconDisplayTime || now - *v.lastIconDisplayTime > 100)) {
-    v.lastIconDisplayTime = now;
+      (!economyVars().lastIconDisplayTime || now - *economyVars().lastIconDisplayTime > 100)) {
+    economyVars().lastIconDisplayTime = now;
     zprint('a', "corner icons: rebuilt for wider numbers");
     fullBuild();
-    v.bottomOfIcons = v.topLineFontY + v.topLineFontSize + 0.005 * v.H;
+    v.bottomOfIcons = economyVars().topLineFontY + economyVars().topLineFontSize + 0.005 * v.H;
   }
 }
 

@@ -6,8 +6,9 @@
 #include "app/scheduler.h"
 #include "app/widgets.h"
 #include "play/progress.h"
-#include "screens/sound.h"
+#include "app/sound.h"
 #include "tools/self_play.h"
+#include "play/progress_vars.h"
 
 namespace lumora {
 
@@ -30,7 +31,7 @@ json keepOut(const Node& text, double left, double top, double right) {
 
 void levelUpScreen(int level) {
   Vars& v = V();
-  v.levelUpGreatButtonPressed = false;
+  progressVars().levelUpGreatButtonPressed = false;
   playMusic(v.levelUpMusic, 0, 0, 2000);
 
   engine::removeAndForget(v.G_levelUp);
@@ -64,7 +65,7 @@ void levelUpScreen(int level) {
       *pane,
       [](TouchEvent& e) {
         if (e.phase != Phase::Ended) return;
-        V().levelUpGreatButtonPressed = true;
+        progressVars().levelUpGreatButtonPressed = true;
         playSound(V().s_newselection, 0.5);
         go2(GoTo{1, namedOp("achievementsScreen"), json::array({"go2AfterProgressRankingScreen"})});
       },

@@ -9,8 +9,10 @@
 #include "app/widgets.h"
 #include "play/economy.h"
 #include "play/question.h"
-#include "screens/effects.h"
-#include "screens/sound.h"
+#include "app/effects.h"
+#include "app/sound.h"
+#include "play/economy_vars.h"
+#include "play/question_vars.h"
 
 namespace lumora {
 
@@ -47,9 +49,8 @@ int cost(int number) {
 
 // The common gate: the countdown still runs, and after the Bolt only the Bolt itself is left.
 bool usable(int number) {
-  const Vars& v = V();
-  if (v.countDown <= 0) return false;
-  if (number != Bolt && v.boltPressed) return false;
+  if (questionVars().countDown <= 0) return false;
+  if (number != Bolt && questionVars().boltPressed) return false;
   return true;
 }
 
@@ -68,7 +69,7 @@ bool firstUse(int number) {
   if (flags[i].is_number() && flags[i].get<int>() != 0) return false;
   flags[i] = 1;
   G().set("powerUpsTutorialClicked", flags);
-  engine::removeAndForget(V().powerUpArrow_D);
+  engine::removeAndForget(questionVars().powerUpArrow_D);
   saveGame();
   showAlert(info(number).alertTitle, info(number).alertMessage, {"OK"});
   return true;
@@ -87,7 +88,7 @@ void vibrate() {
 }
 
 void removeCircles(int number) {
-  auto& circles = V().powerUpWhiteCircles_TD[static_cast<size_t>(number - 1)];
+  auto& circles = questionVars().powerUpWhiteCircles_TD[static_cast<size_t>(number - 1)];
   if (!circles) return;
   game().loop.cancelTween(circles->rotation);
   engine::removeAndForget(circles->image);
@@ -109,16 +110,16 @@ void bounce(const engine::Ref& arrow, float to, float back) {
 
 void useTime() {
   Vars& v = V();
-  v.countDown += 2000;
+  questionVars().countDown += 2000;
   auto meter = engine::lockAlive(v.countDownMeter_D);
   if (meter) {
-    meter->fill = engine::Paint::solid(v.currentCategoryFill);
-    meter->width = static_cast<float>(v.W / 1000 * v.countDown);
+    meter->fill = engine::Paint::solid(economyVars().currentCategoryFill);
+    meter->width = static_cast<float>(v.W / 1000 * questionVars().countDown);
   }
   engine::Ref meterRef = v.countDownMeter_D, bordersRef = v.G_countDownMeterBorders;
   for (int i = 1; i <= 14; ++i)
     game().loop.after(100.0 * i, [meterRef, bordersRef, i] {
-      if (!V().countDownActive) return;  // the answer has taken the meter over
+      if (!questionVars().countDownActive) return;  // the answer has taken the meter over
       const float alpha = i % 2 == 1 ? 0.0f : 1.0f;
       for (const engine::Ref& r : {meterRef, bordersRef})
         if (auto n = engine::lockAlive(r)) n->alpha = alpha;
@@ -126,14 +127,13 @@ void useTime() {
 }
 
 void useBomb() {
-  Vars& v = V();
   std::vector<int> others;
   for (int p = 1; p <= 5; ++p)
-    if (p != v.correctAnswer) others.push_back(p);
+    if (p != questionVars().correctAnswer) others.push_back(p);
   const int kept = others[static_cast<size_t>(game().random(3) - 1)];
   for (int p : others) {
     if (p == kept) continue;
-    auto pane = engine::lockAlive(v.answerPane_D[static_cast<size_t>(p - 1)]);
+    auto pane = engine::lockAlive(questionVars().answerPane_D[static_cast<size_t>(p - 1)]);
     if (!pane) continue;
     pane->isEnabled = false;
     engine::TweenSpec t;
@@ -148,9 +148,9 @@ void useBomb() {
 
 void displayPowerUps(Node& question) {
   Vars& v = V();
-  v.powerUpWhiteCircles = false;
-  for (auto& c : v.powerUpWhiteCircles_TD) c.reset();
-  engine::removeAndForget(v.powerUpArrow_D);
+  questionVars().powerUpWhiteCircles = false;
+  for (auto& c : questionVars().powerUpWhiteCircles_TD) c.reset();
+  engine::removeAndForget(questionVars().powerUpArrow_D);
   engine::removeAndForget(v.G_powerUpIcons);
   auto row = engine::newGroup(&question);
   v.G_powerUpIcons = row;
@@ -168,7 +168,7 @@ void displayPowerUps(Node& question) {
     const size_t i = static_cast<size_t>(number - 1);
     auto icon = engine::newImage(row.get(), game().resourcePath(std::string("images/") + info(number).picture), xs[i],
                                  ys[i], s, s);
-    v.iconObjs[i] = icon;
+    questionVars().iconObjs[i] = icon;
     const Handler handler = handlers[i];
     fw_buttonTouch(*icon, [handler](TouchEvent& e) { handler(e); }, info(number).label, true);
     if (number == Bible) continue;
@@ -185,8 +185,8 @@ void displayPowerUps(Node& question) {
   }
 
   // The arrow at the first power-up never used, only for a new question.
-  if (v.question == v.lastQuestionText) return;
-  v.lastQuestionText = v.question;
+  if (questionVars().question == v.lastQuestionText) return;
+  v.lastQuestionText = questionVars().question;
   const json& flags = G()["powerUpsTutorialClicked"];
   for (int number = 1; number <= 4; ++number) {
     const size_t i = static_cast<size_t>(number - 1);
@@ -194,9 +194,9 @@ void displayPowerUps(Node& question) {
     if (used) continue;
     auto arrow = engine::newImage(row.get(), game().resourcePath("images/arrow.png"), xs[i] + 0.01f * W, ys[i] - s, s,
                                   s);
-    v.powerUpArrow_D = arrow;
+    questionVars().powerUpArrow_D = arrow;
     float low = ys[i] - s;
-    if (auto third = engine::lockAlive(v.answers_D[2])) low = third->y;
+    if (auto third = engine::lockAlive(questionVars().answers_D[2])) low = third->y;
     bounce(arrow, low, ys[i] - s);
     break;
   }
@@ -204,17 +204,18 @@ void displayPowerUps(Node& question) {
 
 void showPowerUpCircles() {
   Vars& v = V();
-  if (v.powerUpWhiteCircles) return;
-  v.powerUpWhiteCircles = true;
+  if (questionVars().powerUpWhiteCircles) return;
+  questionVars().powerUpWhiteCircles = true;
   auto row = engine::lockAlive(v.G_powerUpIcons);
   if (!row) return;
   for (size_t i = 0; i < 4; ++i)
-    if (auto icon = engine::lockAlive(v.iconObjs[i])) v.powerUpWhiteCircles_TD[i] = showRotatingCircles(row.get(), icon.get(), 0);
+    if (auto icon = engine::lockAlive(questionVars().iconObjs[i]))
+      questionVars().powerUpWhiteCircles_TD[i] = showRotatingCircles(row.get(), icon.get(), 0);
 }
 
 void fadeOutPowerUpRow() {
   Vars& v = V();
-  for (const auto& ref : v.iconObjs)
+  for (const auto& ref : questionVars().iconObjs)
     if (auto icon = engine::lockAlive(ref)) icon->isEnabled = false;
   auto row = engine::lockAlive(v.G_powerUpIcons);
   if (!row) return;
@@ -229,7 +230,7 @@ void L_bibleIcon(const TouchEvent& event) {
   if (event.phase != Phase::Began || !usable(Bible) || !pay(Bible)) return;
   zprint('a', "power-up: Bible");
   firstUse(Bible);
-  V().questionCompletion = 2;
+  questionVars().questionCompletion = 2;
   TouchEvent ended;
   ended.phase = Phase::Ended;
   L_questionAnswered(ended, 0);
@@ -248,10 +249,10 @@ void L_timeIcon(const TouchEvent& event) {
 
 void L_bombIcon(const TouchEvent& event) {
   Vars& v = V();
-  if (event.phase != Phase::Began || v.bombPressed || !usable(Bomb) || !pay(Bomb)) return;
+  if (event.phase != Phase::Began || questionVars().bombPressed || !usable(Bomb) || !pay(Bomb)) return;
   zprint('a', "power-up: Bomb");
-  if (!firstUse(Bomb)) v.questionCompletion = 2;
-  v.bombPressed = true;
+  if (!firstUse(Bomb)) questionVars().questionCompletion = 2;
+  questionVars().bombPressed = true;
   removeCircles(Bomb);
   flash();
   vibrate();
@@ -261,22 +262,22 @@ void L_bombIcon(const TouchEvent& event) {
 
 void L_boltIcon(const TouchEvent& event) {
   Vars& v = V();
-  if (event.phase != Phase::Began || v.boltBusy) return;
-  v.boltBusy = true;
+  if (event.phase != Phase::Began || questionVars().boltBusy) return;
+  questionVars().boltBusy = true;
   Vars* owner = &v;
   game().loop.after(1000, [owner] {
-    if (game().v.get() == owner) owner->boltBusy = false;
+    if (game().v.get() == owner) questionVars().boltBusy = false;
   });
   if (!usable(Bolt) || !pay(Bolt)) return;
   zprint('a', "power-up: Bolt");
-  if (!firstUse(Bolt)) v.questionCompletion = 2;
-  v.boltPressed = true;
+  if (!firstUse(Bolt)) questionVars().questionCompletion = 2;
+  questionVars().boltPressed = true;
   flash();
   vibrate();
   playSound(v.s_bolt);
   TouchEvent ended;
   ended.phase = Phase::Ended;
-  L_questionAnswered(ended, v.correctAnswer);
+  L_questionAnswered(ended, questionVars().correctAnswer);
 }
 
 void registerPowerUpOps() {

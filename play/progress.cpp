@@ -6,14 +6,15 @@
 
 #include "app/game.h"
 #include "app/scheduler.h"
-#include "app/startup.h"
+#include "screens/advert.h"
 #include "app/widgets.h"
 #include "play/achievements.h"
 #include "play/economy.h"
 #include "play/followup.h"
 #include "play/levelup.h"
 #include "screens/bible_screen.h"
-#include "screens/sound.h"
+#include "app/sound.h"
+#include "play/progress_vars.h"
 
 namespace lumora {
 
@@ -74,19 +75,20 @@ void pollRanking(Ref progressRef, Ref titleRef) {
           pollRanking(progressRef, titleRef);
           return;
         }
-        if (engine::alive(v.thinking_D)) {
-          engine::removeAndForget(v.thinking_D);
-          for (auto& r : v.rankings_D) engine::removeAndForget(r);
-          v.rankings_D.clear();
+        if (engine::alive(progressVars().thinking_D)) {
+          engine::removeAndForget(progressVars().thinking_D);
+          for (auto& r : progressVars().rankings_D) engine::removeAndForget(r);
+          progressVars().rankings_D.clear();
         }
         if (v.DB_rankList.empty()) {
           pollRanking(progressRef, titleRef);
           return;
         }
         drawRankingTable(*progress, *title);
-        if (v.totalNumberOfRankingsWeHaveRoomToDisplay == 0) {
+        if (progressVars().totalNumberOfRankingsWeHaveRoomToDisplay == 0) {
           const TableMetrics m = tableMetrics(*title);
-          v.totalNumberOfRankingsWeHaveRoomToDisplay = static_cast<int>(std::floor((0.82 * v.H - m.y0) / (m.h - 1)));
+          progressVars().totalNumberOfRankingsWeHaveRoomToDisplay =
+              static_cast<int>(std::floor((0.82 * v.H - m.y0) / (m.h - 1)));
         }
       },
       progressRef);
@@ -99,30 +101,31 @@ void drawRankingTable(Node& progress, Node& title) {
   const TableMetrics m = tableMetrics(title);
   const double h = m.h, y0 = m.y0;
 
-  engine::removeAndForget(v.rankTable_D);
-  for (auto& r : v.rankImages_D) engine::removeAndForget(r);
-  v.rankImages_D.clear();
-  v.rankings_D.clear();
+  engine::removeAndForget(progressVars().rankTable_D);
+  for (auto& r : progressVars().rankImages_D) engine::removeAndForget(r);
+  progressVars().rankImages_D.clear();
+  progressVars().rankings_D.clear();
   auto table = engine::newGroup(&progress);
-  v.rankTable_D = table;
+  progressVars().rankTable_D = table;
 
   std::optional<RankingLists> source;
   if (v.DB_rankList.size() > 1) source = currentLists();
-  else if (v.lastDisplayedRanking) source = v.lastDisplayedRanking;
+  else if (progressVars().lastDisplayedRanking)
+    source = progressVars().lastDisplayedRanking;
 
-  engine::removeAndForget(v.thinking_D);
+  engine::removeAndForget(progressVars().thinking_D);
   if (v.gettingRanking) {
     const float side = 0.04f * H;
     auto thinking = engine::newImage(table.get(), game().resourcePath("images/thinking.png"),
                                      title.x - 0.02f * W - side / 2, title.y + title.contentHeight() / 2, side, side);
     thinking->anchorX = thinking->anchorY = 0.5f;
     turnForever(thinking, 360, 1000);
-    v.thinking_D = thinking;
+    progressVars().thinking_D = thinking;
   }
 
   auto line = engine::newRect(table.get(), 0, f(y0), W, 0.005f * H);
   line->fill = engine::Paint::solid({1, 1, 1, 1});
-  v.rankLine = 0;
+  progressVars().rankLine = 0;
 
   const float titleBottom = title.y + title.contentHeight();
   for (size_t c = 0; c < v.rankHeadings.size() && c < 4; ++c) {
@@ -155,11 +158,12 @@ void drawRankingTable(Node& progress, Node& title) {
       // "Under" is one font size lower: the rows are only h apart.
       auto location = engine::newText(table.get(), at(s.location, i), f(cols[3]), nick->y + f(0.625 * h), 0,
                                       v.font(4), f(0.375 * h));
-      for (const NodePtr& t : {rankText, levelText, accuracy, score, nick, location}) v.rankings_D.push_back(t);
-      if (at(s.nickName, i) == myNick && at(s.score, i) == myScore) v.rankLine = static_cast<int>(i) + 1;
+      for (const NodePtr& t : {rankText, levelText, accuracy, score, nick, location})
+        progressVars().rankings_D.push_back(t);
+      if (at(s.nickName, i) == myNick && at(s.score, i) == myScore) progressVars().rankLine = static_cast<int>(i) + 1;
     }
   }
-  v.lastDisplayedRanking = source;
+  progressVars().lastDisplayedRanking = source;
 
   if (!v.gettingRanking && source) {
     const double side = h - 1;
@@ -167,8 +171,8 @@ void drawRankingTable(Node& progress, Node& title) {
       const double top = y0 + 0.011 * v.H + static_cast<double>(i) * h + 2;
       callOp("showFBphoto", {at(source->facebookId, i), "V.G_progress", cols[3] - h - 0.003 * v.W, top, side});
     }
-    if (v.rankLine > 0) {
-      const double top = y0 + 0.011 * v.H + (v.rankLine - 1) * h + 2;
+    if (progressVars().rankLine > 0) {
+      const double top = y0 + 0.011 * v.H + (progressVars().rankLine - 1) * h + 2;
       auto bar = engine::newRect(table.get(), 0, f(top), W, f(side));
       bar->fill = engine::Paint::solid({1, 1, 1, 0.15f});
     }
@@ -202,7 +206,7 @@ void connectOffer(Node& progress) {
   pane->strokeColor = {1, 1, 1, 1};
   pane->strokeWidth = std::floor(0.005f * H) + 1;
   progress.insert(label);
-  v.connectPane_D = pane;
+  progressVars().connectPane_D = pane;
 
   // The pane pulses while the screen stands in place.
   Ref paneRef = pane, progressRef = progress.shared_from_this();
@@ -293,8 +297,8 @@ void progressAndRankingScreen() {
   frame->fill = engine::Paint::nothing();
   frame->strokeColor = {1, 1, 1, 1};
   frame->strokeWidth = 0.005f * H;
-  v.meterTransition1 = growBar(green, answeredShare(a, t) / 100 * barW);
-  v.meterTransition2 = growBar(orange, wrongShare(a, r, t) / 100 * barW);
+  progressVars().meterTransition1 = growBar(green, answeredShare(a, t) / 100 * barW);
+  progressVars().meterTransition2 = growBar(orange, wrongShare(a, r, t) / 100 * barW);
 
   const double c = accuracyOf(a, r);
   if (a > 0) G().set("accuracy", c);
@@ -312,7 +316,7 @@ void progressAndRankingScreen() {
   show.target = summary;
   show.time = 1500;
   show.to.alpha = 1.0f;
-  v.meterTransition3 = game().loop.tween(show);
+  progressVars().meterTransition3 = game().loop.tween(show);
   v.yAfterShowingTotals = line2->y + line2->contentHeight() + 0.01 * v.H;
 
   if (G().integer("registration") != 0) {

@@ -45,4 +45,7 @@ struct ProgressVars {
   std::string bibleShareText;  // the passage as a share would offer it
 };
 
+// This run's fields of this kind: a part of V, rebuilt with it.
+ProgressVars& progressVars();
+
 }  // namespace lumora

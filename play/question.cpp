@@ -10,8 +10,11 @@
 #include "play/followup.h"
 #include "play/powerups.h"
 #include "screens/fireworks.h"
-#include "screens/sound.h"
+#include "app/sound.h"
 #include "tools/self_play.h"
+#include "play/economy_vars.h"
+#include "play/progress_vars.h"
+#include "play/question_vars.h"
 
 namespace lumora {
 
@@ -90,8 +93,8 @@ void showCountDownNumber(int d) {
   if (!number) {
     auto icons = engine::lockAlive(v.G_icons);
     if (!icons) return;
-    number = engine::newText(icons.get(), "", 0, static_cast<float>(v.topLineFontY), 0, v.font(2),
-                             static_cast<float>(v.topLineFontSize));
+    number = engine::newText(icons.get(), "", 0, static_cast<float>(economyVars().topLineFontY), 0, v.font(2),
+                             static_cast<float>(economyVars().topLineFontSize));
     v.countDown_D = number;
   }
   number->setText(std::to_string(d));
@@ -101,7 +104,7 @@ void showCountDownNumber(int d) {
 void setMeterWidth() {
   Vars& v = V();
   if (auto meter = engine::lockAlive(v.countDownMeter_D))
-    meter->width = static_cast<float>(std::max(0.0, v.W / 1000 * v.countDown));
+    meter->width = static_cast<float>(std::max(0.0, v.W / 1000 * questionVars().countDown));
 }
 
 void wrongAnswerMusic() {
@@ -124,27 +127,27 @@ void countAnswer() {
 // After an answer or a time-out: the way to read the answer in the Bible, once per question.
 void readAnswerOffer(std::optional<int> answer) {
   Vars& v = V();
-  if (v.lastQuestionTriedToReanswer == v.question) return;
+  if (v.lastQuestionTriedToReanswer == questionVars().question) return;
   auto question = engine::lockAlive(v.G_question);
   if (!question) return;
   if (!answer || *answer == 0) {
     for (size_t i = 0; i < 5; ++i) {
-      fadeOut(v.answerPane_D[i], 500);
-      fadeOut(v.answers_D[i], 500);
+      fadeOut(questionVars().answerPane_D[i], 500);
+      fadeOut(questionVars().answers_D[i], 500);
     }
     return;
   }
   const size_t chosen = static_cast<size_t>(*answer - 1);
-  auto pane = engine::lockAlive(v.answerPane_D[chosen]);
-  auto text = engine::lockAlive(v.answers_D[chosen]);
-  auto pane1 = engine::lockAlive(v.answerPane_D[0]);
-  auto text1 = engine::lockAlive(v.answers_D[0]);
+  auto pane = engine::lockAlive(questionVars().answerPane_D[chosen]);
+  auto text = engine::lockAlive(questionVars().answers_D[chosen]);
+  auto pane1 = engine::lockAlive(questionVars().answerPane_D[0]);
+  auto text1 = engine::lockAlive(questionVars().answers_D[0]);
   if (!pane || !text || !pane1 || !text1) return;
   const float paneTop = pane1->y, textTop = text1->y;
   for (size_t i = 0; i < 5; ++i) {
     if (i == chosen) continue;
-    fadeOut(v.answerPane_D[i], 500);
-    fadeOut(v.answers_D[i], 500);
+    fadeOut(questionVars().answerPane_D[i], 500);
+    fadeOut(questionVars().answers_D[i], 500);
   }
   engine::TweenTo slidePane, slideText;
   slidePane.y = paneTop;
@@ -224,17 +227,17 @@ void afterAnswerBookkeeping() {
 void scoreCountDownStep() {
   Vars& v = V();
   if (auto number = engine::lockAlive(v.countDown_D); number && !number->text().empty()) {
-    number->setText(std::to_string(std::min(10, static_cast<int>(std::floor(v.countDown / 100)) + 1)));
+    number->setText(std::to_string(std::min(10, static_cast<int>(std::floor(questionVars().countDown / 100)) + 1)));
     number->x = static_cast<float>(0.99 * v.W) - number->contentWidth();
   }
-  if (v.countDown > 0) {
-    v.countDown -= 60;
+  if (questionVars().countDown > 0) {
+    questionVars().countDown -= 60;
     setMeterWidth();
     for (int i = 0; i < 3; ++i) callOp("addOneToScore");
-    v.scoreCountDownTimer = game().loop.after(kScoreStep, scoreCountDownStep);
+    questionVars().scoreCountDownTimer = game().loop.after(kScoreStep, scoreCountDownStep);
     return;
   }
-  v.countDown = -1000;
+  questionVars().countDown = -1000;
   saveGame();
   sendToServer("updateMainGameVariables");
   continueOnQuestionScreen();
@@ -243,8 +246,8 @@ void scoreCountDownStep() {
 void timeOut() {
   Vars& v = V();
   zprint('a', "out of time");
-  v.countDown = -1000;
-  v.countDownActive = false;
+  questionVars().countDown = -1000;
+  questionVars().countDownActive = false;
   fadeOutPowerUpRow();
   v.thisAnswerRight = "no";
   callOp("addToLives", {-1});
@@ -258,57 +261,57 @@ void timeOut() {
 
 void countDownTick() {
   Vars& v = V();
-  if (!v.countDownActive) return;
+  if (!questionVars().countDownActive) return;
   if (v.displayMessageIsUp || displayed(v.G_pleaseWait)) {
-    v.countDownTimer = game().loop.after(200, countDownTick);
+    questionVars().countDownTimer = game().loop.after(200, countDownTick);
     return;
   }
-  v.countDown -= kTickStep;
-  const int d = static_cast<int>(std::floor(v.countDown / 65)) + 1;
+  questionVars().countDown -= kTickStep;
+  const int d = static_cast<int>(std::floor(questionVars().countDown / 65)) + 1;
   if (auto meter = engine::lockAlive(v.countDownMeter_D)) {
-    if (d == 6 && v.meterChange == 0) {
+    if (d == 6 && questionVars().meterChange == 0) {
       meter->fill = engine::Paint::solid({1, 1, 0, 1});
-      v.meterChange = 1;
-    } else if (d == 3 && v.meterChange == 1) {
+      questionVars().meterChange = 1;
+    } else if (d == 3 && questionVars().meterChange == 1) {
       meter->fill = engine::Paint::solid({1, 0, 0, 1});
-      v.meterChange = 2;
+      questionVars().meterChange = 2;
     }
   }
   showCountDownNumber(d);
-  if (v.countDown > 0) {
-    if (v.countDown < 990) showPowerUpCircles();
+  if (questionVars().countDown > 0) {
+    if (questionVars().countDown < 990) showPowerUpCircles();
     setMeterWidth();
-    v.countDownTimer = game().loop.after(kTick, countDownTick);
+    questionVars().countDownTimer = game().loop.after(kTick, countDownTick);
     return;
   }
   timeOut();
 }
 
 void stopCountDowns() {
-  Vars& v = V();
-  game().loop.cancelTimer(v.countDownTimer);
-  game().loop.cancelTimer(v.scoreCountDownTimer);
-  v.countDownTimer = v.scoreCountDownTimer = 0;
+  game().loop.cancelTimer(questionVars().countDownTimer);
+  game().loop.cancelTimer(questionVars().scoreCountDownTimer);
+  questionVars().countDownTimer = questionVars().scoreCountDownTimer = 0;
 }
 
 // Steps 2 and 3 of the set-up: the question and its Bible references.
 void readQuestion(const QuestionSet& set, int n) {
   Vars& v = V();
-  v.question = element(set.questions, n);
-  v.bookRefs = createRefsList(element(set.answerbooks, n));
-  v.verseRefs = createRefsList(element(set.answerverses, n));
-  if (v.currentAnswerVerseNumber > static_cast<int>(v.verseRefs.size()) || v.currentAnswerVerseNumber < 1)
+  questionVars().question = element(set.questions, n);
+  questionVars().bookRefs = createRefsList(element(set.answerbooks, n));
+  questionVars().verseRefs = createRefsList(element(set.answerverses, n));
+  if (v.currentAnswerVerseNumber > static_cast<int>(questionVars().verseRefs.size()) || v.currentAnswerVerseNumber < 1)
     v.currentAnswerVerseNumber = 1;
-  v.answerBook = element(v.bookRefs, v.currentAnswerVerseNumber);
-  v.answerVerse = element(v.verseRefs, v.currentAnswerVerseNumber);
-  v.answerBookNumber.reset();
+  questionVars().answerBook = element(questionVars().bookRefs, v.currentAnswerVerseNumber);
+  questionVars().answerVerse = element(questionVars().verseRefs, v.currentAnswerVerseNumber);
+  questionVars().answerBookNumber.reset();
   for (size_t i = 0; i < v.bookNames.size(); ++i)
-    if (v.bookNames[i] == v.answerBook) v.answerBookNumber = static_cast<int>(i + 1);
-  if (!v.answerBookNumber) zprint('d', "BOOK NAME WRONG - V.answerBook='" + v.answerBook + "'");
-  if (v.answerVerse.empty()) zprint('d', "VERSE MISSING - question " + std::to_string(n));
-  if (v.bookRefs.size() != v.verseRefs.size())
-    zprint('d', "BOOKS AND VERSES DIFFER - " + std::to_string(v.bookRefs.size()) + " books, " +
-                    std::to_string(v.verseRefs.size()) + " verses");
+    if (v.bookNames[i] == questionVars().answerBook) questionVars().answerBookNumber = static_cast<int>(i + 1);
+  if (!questionVars().answerBookNumber)
+    zprint('d', "BOOK NAME WRONG - V.answerBook='" + questionVars().answerBook + "'");
+  if (questionVars().answerVerse.empty()) zprint('d', "VERSE MISSING - question " + std::to_string(n));
+  if (questionVars().bookRefs.size() != questionVars().verseRefs.size())
+    zprint('d', "BOOKS AND VERSES DIFFER - " + std::to_string(questionVars().bookRefs.size()) + " books, " +
+                    std::to_string(questionVars().verseRefs.size()) + " verses");
 }
 
 struct Texts {
@@ -328,21 +331,21 @@ Texts buildTexts(const QuestionSet& set, int n, double f) {
   const std::array<std::string, 4> bank{element(set.answers1, n), element(set.answers2, n), element(set.answers3, n),
                                         element(set.answers4, n)};
   const int c = std::atoi(element(set.correctanswer, n).c_str());
-  v.lengthOfQuestionAndAnswerTexts = v.question.size();
-  for (const auto& a : bank) v.lengthOfQuestionAndAnswerTexts += a.size();
-  if (v.question != v.lastQuestion) {
-    v.lastRandom24 = 4 * (game().random(4) - 1) + 1;
-    v.lastQuestion = v.question;
+  questionVars().lengthOfQuestionAndAnswerTexts = questionVars().question.size();
+  for (const auto& a : bank) questionVars().lengthOfQuestionAndAnswerTexts += a.size();
+  if (questionVars().question != v.lastQuestion) {
+    questionVars().lastRandom24 = 4 * (game().random(4) - 1) + 1;
+    v.lastQuestion = questionVars().question;
   }
-  const std::vector<int> order = answerVariation(v.lastRandom24);
-  v.correctAnswer = 0;
+  const std::vector<int> order = answerVariation(questionVars().lastRandom24);
+  questionVars().correctAnswer = 0;
   for (size_t i = 0; i < order.size(); ++i)
-    if (order[i] == c) v.correctAnswer = static_cast<int>(i + 1);
+    if (order[i] == c) questionVars().correctAnswer = static_cast<int>(i + 1);
 
   const float W = static_cast<float>(v.W), x = 0.075f * W, wrap = 0.85f * W;
   const float size = static_cast<float>(f);
   Texts t;
-  t.question = engine::newText(group.get(), v.question, x, 0, wrap, v.font(2), size, engine::Align::Left);
+  t.question = engine::newText(group.get(), questionVars().question, x, 0, wrap, v.font(2), size, engine::Align::Left);
   for (size_t i = 0; i < 4; ++i)
     t.answers[i] = engine::newText(group.get(), bank[static_cast<size_t>(order[i] - 1)], x, 0, wrap, v.font(2), size,
                                    engine::Align::Center);
@@ -355,9 +358,8 @@ Texts buildTexts(const QuestionSet& set, int n, double f) {
 }
 
 void L_next() {
-  Vars& v = V();
-  game().loop.cancelTimer(v.countDownTimer);
-  v.countDownTimer = game().loop.after(1000, countDownTick);
+  game().loop.cancelTimer(questionVars().countDownTimer);
+  questionVars().countDownTimer = game().loop.after(1000, countDownTick);
 }
 
 }  // namespace
@@ -381,8 +383,8 @@ std::vector<std::string> createRefsList(const std::string& text) {
 }
 
 void cancelMeterTransitions() {
-  Vars& v = V();
-  for (engine::TweenId* t : {&v.meterTransition1, &v.meterTransition2, &v.meterTransition3})
+  for (engine::TweenId* t :
+       {&progressVars().meterTransition1, &progressVars().meterTransition2, &progressVars().meterTransition3})
     if (*t) game().loop.cancelTween(*t);
 }
 
@@ -392,9 +394,9 @@ void questionScreen() {
   // 1. A fresh showing: one countdown at a time.
   v.chosenPowerUp = 0;
   v.isAnswerRightThisTime.reset();
-  v.boltPressed = v.bombPressed = false;
-  v.meterChange = 0;
-  v.countDownActive = false;
+  questionVars().boltPressed = questionVars().bombPressed = false;
+  questionVars().meterChange = 0;
+  questionVars().countDownActive = false;
   stopCountDowns();
 
   // 2, 3. The question of the spun category and its references.
@@ -419,12 +421,13 @@ void questionScreen() {
   auto group = engine::lockAlive(v.G_question);
 
   // 6. Long texts get proportionally longer.
-  v.countDown = 1000;
-  if (v.lengthOfQuestionAndAnswerTexts > 149)
-    v.countDown = std::floor(1000.0 * static_cast<double>(v.lengthOfQuestionAndAnswerTexts) / 150);
+  questionVars().countDown = 1000;
+  if (questionVars().lengthOfQuestionAndAnswerTexts > 149)
+    questionVars().countDown =
+        std::floor(1000.0 * static_cast<double>(questionVars().lengthOfQuestionAndAnswerTexts) / 150);
 
   // 7. Places.
-  double top = v.topLineFontSize + 0.06 * v.H;
+  double top = economyVars().topLineFontSize + 0.06 * v.H;
   if (hasNotch()) top += v.notchAddY;
   else if (tallScreen()) top += 0.03 * v.H;
   t.question->y = static_cast<float>(top);
@@ -444,8 +447,8 @@ void questionScreen() {
     pane->strokeColor = {1, 1, 1, 1};
     pane->strokeWidth = std::floor(0.005f * H) + 1;
     text->toFront();
-    v.answerPane_D[i] = pane;
-    v.answers_D[i] = text;
+    questionVars().answerPane_D[i] = pane;
+    questionVars().answers_D[i] = text;
     const int position = i < 4 ? static_cast<int>(i + 1) : 0;
     fw_buttonTouch(
         *pane,
@@ -458,19 +461,20 @@ void questionScreen() {
 
   // 9. The meter under the score, with its borders.
   float meterTop = 0;
-  if (auto score = engine::lockAlive(v.scoreTextObj_D)) {
+  if (auto score = engine::lockAlive(economyVars().scoreTextObj_D)) {
     const engine::Rect b = score->stageBounds();
     meterTop = b.y1 + 1.1f * b.height() + 0.004f * H;
   } else {
     // Without the corner icons the row's metrics still place the meter where the score would stand.
-    auto probe = engine::newText(nullptr, "0", 0, 0, 0, v.font(2), static_cast<float>(v.topLineFontSize));
-    meterTop = static_cast<float>(v.topLineFontY) + 1.1f * probe->contentHeight() + 0.004f * H;
+    auto probe = engine::newText(nullptr, "0", 0, 0, 0, v.font(2), static_cast<float>(economyVars().topLineFontSize));
+    meterTop = static_cast<float>(economyVars().topLineFontY) + 1.1f * probe->contentHeight() + 0.004f * H;
   }
   const float meterH = 0.04f * H;
-  auto meter = engine::newRect(group.get(), 0, meterTop, static_cast<float>(v.W / 1000 * v.countDown), meterH);
-  meter->fill = engine::Paint::solid(v.currentCategoryFill);
+  auto meter =
+      engine::newRect(group.get(), 0, meterTop, static_cast<float>(v.W / 1000 * questionVars().countDown), meterH);
+  meter->fill = engine::Paint::solid(economyVars().currentCategoryFill);
   v.countDownMeter_D = meter;
-  v.countDownActive = true;
+  questionVars().countDownActive = true;
   engine::removeAndForget(v.G_countDownMeterBorders);
   auto borders = engine::newGroup(group.get());
   v.G_countDownMeterBorders = borders;
@@ -481,7 +485,7 @@ void questionScreen() {
   displayPowerUps(*group);
 
   // 11. The category and the question's number over the meter.
-  auto label = engine::newText(group.get(), v.spinResultText, 0, 0, 0, v.font(3),
+  auto label = engine::newText(group.get(), economyVars().spinResultText, 0, 0, 0, v.font(3),
                                static_cast<float>(0.7 * v.mainFontSize));
   label->x = (W - label->contentWidth()) / 2;
   label->y = meterTop + (meterH - label->contentHeight()) / 2;
@@ -496,30 +500,28 @@ void questionScreen() {
 }
 
 void showRightAnswerOnQuestionScreen(int answer) {
-  Vars& v = V();
   for (size_t i = 0; i < 5; ++i) {
-    auto pane = engine::lockAlive(v.answerPane_D[i]);
+    auto pane = engine::lockAlive(questionVars().answerPane_D[i]);
     if (!pane) continue;
-    if (static_cast<int>(i + 1) == v.correctAnswer)
+    if (static_cast<int>(i + 1) == questionVars().correctAnswer)
       pane->fill = engine::Paint::solid({0, 0.5f, 0, 1});
     else
       pane->visible = false;
   }
-  if (auto showMe = engine::lockAlive(v.answers_D[4])) showMe->visible = false;
+  if (auto showMe = engine::lockAlive(questionVars().answers_D[4])) showMe->visible = false;
   (void)answer;
 }
 
 void showWrongAnswerOnQuestionScreen(int answer) {
-  Vars& v = V();
   for (size_t i = 0; i < 5; ++i) {
-    auto pane = engine::lockAlive(v.answerPane_D[i]);
+    auto pane = engine::lockAlive(questionVars().answerPane_D[i]);
     if (!pane) continue;
     if (static_cast<int>(i + 1) == answer && answer >= 1 && answer <= 4)
       pane->fill = engine::Paint::solid({1, 0, 0, 1});
     else
       pane->visible = false;
   }
-  if (auto showMe = engine::lockAlive(v.answers_D[4])) showMe->visible = false;
+  if (auto showMe = engine::lockAlive(questionVars().answers_D[4])) showMe->visible = false;
 }
 
 void L_questionAnswered(const TouchEvent& event, int answer) {
@@ -527,22 +529,22 @@ void L_questionAnswered(const TouchEvent& event, int answer) {
   if (event.phase != Phase::Ended) return;
   auto meter = engine::lockAlive(v.countDownMeter_D);
   if (!meter || meter->width == 0) return;
-  zprint('a', "answered " + std::to_string(answer) + ", right is " + std::to_string(v.correctAnswer));
+  zprint('a', "answered " + std::to_string(answer) + ", right is " + std::to_string(questionVars().correctAnswer));
 
   // 1. The countdown stops and the answer is counted.
-  v.countDownActive = false;
-  game().loop.cancelTimer(v.countDownTimer);
+  questionVars().countDownActive = false;
+  game().loop.cancelTimer(questionVars().countDownTimer);
   countAnswer();
   fadeOutPowerUpRow();
 
-  if (answer != v.correctAnswer) {
+  if (answer != questionVars().correctAnswer) {
     // 2. Wrong, or reading the answer first.
     showWrongAnswerOnQuestionScreen(answer);
     v.thisAnswerRight = "no";
     v.isAnswerRightThisTime = "no";
     if (answer >= 1 && answer <= 4) {
       callOp("addToLives", {-1});
-      v.questionCompletion = 0;
+      questionVars().questionCompletion = 0;
       playSound(v.s_woosh);
       wrongAnswerMusic();
       continueOnQuestionScreen();
@@ -556,9 +558,9 @@ void L_questionAnswered(const TouchEvent& event, int answer) {
     showRightAnswerOnQuestionScreen(answer);
     v.thisAnswerRight = "yes";
     v.isAnswerRightThisTime = "no";
-    v.questionCompletion += 1;
+    questionVars().questionCompletion += 1;
     do10Fireworks();
-    if (v.countDown == 1000)
+    if (questionVars().countDown == 1000)
       playSound(v.s_crowdscream);
     else
       playSound(game().random(2) == 1 ? v.s_crowd1 : v.s_crowd2);
@@ -568,16 +570,16 @@ void L_questionAnswered(const TouchEvent& event, int answer) {
       if (displayed(V().G_question) && !displayed(V().G_readBible))
         playMusic(V().progressScreenMusic, -1, 3000, 2000, true);
     });
-    meter->fill = engine::Paint::solid(v.currentCategoryFill);
-    v.countDown = std::min(v.countDown, 1000.0);
-    v.scoreCountDownTimer = game().loop.after(kScoreStep, scoreCountDownStep);
+    meter->fill = engine::Paint::solid(economyVars().currentCategoryFill);
+    questionVars().countDown = std::min(questionVars().countDown, 1000.0);
+    questionVars().scoreCountDownTimer = game().loop.after(kScoreStep, scoreCountDownStep);
     addToCount("numberOfQuestionsAnsweredRight", 1);
   }
 
   // 4 to 6.
   readAnswerOffer(answer);
   afterAnswerBookkeeping();
-  if (v.questionCompletion == 3) addToCount("questionsRightWithHelp", 1);
+  if (questionVars().questionCompletion == 3) addToCount("questionsRightWithHelp", 1);
 }
 
 void registerQuestionOps() {

@@ -9,7 +9,7 @@
 
 #include "engine/loop.h"
 #include "engine/node.h"
-#include "screens/effects.h"
+#include "app/effects.h"
 
 namespace lumora {
 
@@ -53,5 +53,8 @@ struct QuestionVars {
   std::vector<FireworkSet> fireworkSets;
   std::vector<engine::Ref> circles_D;  // the big firework's circles
 };
+
+// This run's fields of this kind: a part of V, rebuilt with it.
+QuestionVars& questionVars();
 
 }  // namespace lumora

@@ -6,13 +6,15 @@
 #include "app/game.h"
 #include "app/saved_game.h"
 #include "app/scheduler.h"
-#include "app/startup.h"
+#include "screens/advert.h"
 #include "app/system.h"
 #include "app/widgets.h"
 #include "play/economy.h"
 #include "play/icons.h"
-#include "screens/sound.h"
+#include "app/sound.h"
 #include "tools/self_play.h"
+#include "play/economy_vars.h"
+#include "play/question_vars.h"
 
 namespace lumora {
 
@@ -65,19 +67,19 @@ void pulseHubCircle(bool shrinking) {
   engine::TweenTo to;
   to.width = d;
   to.height = d;
-  v.spinTransition = tweenTo(v.spin_C, 1000, Ease::Linear, to, [shrinking] { pulseHubCircle(!shrinking); });
+  economyVars().spinTransition =
+      tweenTo(economyVars().spin_C, 1000, Ease::Linear, to, [shrinking] { pulseHubCircle(!shrinking); });
 }
 
 void idleLights() {
-  Vars& v = V();
-  auto lights = engine::lockAlive(v.wheelLights_D);
+  auto lights = engine::lockAlive(economyVars().wheelLights_D);
   if (!lights) return;
   engine::TweenSpec t;
   t.target = lights;
   t.time = 300000;
   t.to.rotation = -36000.0f;
   t.iterations = 0;
-  v.wheelLightsTransition = game().loop.tween(t);
+  economyVars().wheelLightsTransition = game().loop.tween(t);
 }
 
 NodePtr centred(Node& group, const std::string& path, double cx, double cy, double w, double h) {
@@ -98,8 +100,8 @@ void rise(const Ref& target, double by) {
 
 void arrivalRequests() {
   Vars& v = V();
-  if (v.getRewardForRegistration) {
-    v.getRewardForRegistration = false;
+  if (economyVars().getRewardForRegistration) {
+    economyVars().getRewardForRegistration = false;
     const double later = 1.5 * v.transitionTime;
     go2({GoTo{later, op("addToLives", [] { addToLives(V().livesForRegistration); })},
          GoTo{later, op("addToGold", [] { addToGold(V().goldForRegistration); })}});
@@ -112,8 +114,9 @@ void arrivalRequests() {
   if (selfPlaying()) return;  // the game that plays itself is asked for no rating and no share
   const int level = G().integer("level");
   const int answered = G().integer("numberOfQuestionsAnswered");
-  if (!v.askForRatingNotMoreThanOncePerSession && G().text("rating") != "Not again" && level > 9 && answered % 10 == 0) {
-    v.askForRatingNotMoreThanOncePerSession = true;
+  if (!economyVars().askForRatingNotMoreThanOncePerSession && G().text("rating") != "Not again" && level > 9 &&
+      answered % 10 == 0) {
+    economyVars().askForRatingNotMoreThanOncePerSession = true;
     callOp("askForRating");
     return;
   }
@@ -133,7 +136,7 @@ void arrivalRequests() {
 void showResult() {
   Vars& v = V();
   auto group = engine::lockAlive(v.G_spin);
-  auto wheel = engine::lockAlive(v.wheel_D);
+  auto wheel = engine::lockAlive(economyVars().wheel_D);
   if (!group || !wheel) return;
   const int slot = v.spinResult;
   const float W = static_cast<float>(v.W), H = static_cast<float>(v.H);
@@ -141,14 +144,14 @@ void showResult() {
   const float top = wheel->y + W / 2 + 0.03f * H;
   const float paneH = size + 0.08f * H;
   auto pane = engine::newRoundedRect(group.get(), 0.05f * W, top, 0.9f * W, paneH, 0.3f * size);
-  pane->fill = engine::Paint::solid(v.currentCategoryFill);
+  pane->fill = engine::Paint::solid(economyVars().currentCategoryFill);
   pane->strokeColor = {1, 1, 1, 1};
   pane->strokeWidth = std::floor(0.005f * H) + 1;
-  v.spinResultPane_D = pane;
+  economyVars().spinResultPane_D = pane;
 
   const std::string label = slot >= 1 && slot <= static_cast<int>(v.spinner.size()) ? v.spinner[static_cast<size_t>(slot - 1)] : "";
   const int n = counterOf(slot);
-  v.spinResultText = label + " #" + std::to_string(n);
+  economyVars().spinResultText = label + " #" + std::to_string(n);
   auto texts = engine::newGroup(group.get());
   auto name = engine::newText(texts.get(), label, 0.05f * W, 0, 0.9f * W, v.font(2), size, engine::Align::Center);
   float blockH = name->contentHeight();
@@ -158,10 +161,10 @@ void showResult() {
     blockH += number->contentHeight();
   }
   texts->y = top + (paneH - blockH) / 2;
-  v.spinResult_D = texts;
+  economyVars().spinResult_D = texts;
   // The pointer and its word stay in front of the result.
-  if (auto hub = engine::lockAlive(v.spin_D)) hub->toFront();
-  if (auto word = engine::lockAlive(v.spinText_D)) word->toFront();
+  if (auto hub = engine::lockAlive(economyVars().spin_D)) hub->toFront();
+  if (auto word = engine::lockAlive(economyVars().spinText_D)) word->toFront();
 }
 
 void landed() {
@@ -169,26 +172,26 @@ void landed() {
   game().flags.spinStatus = false;
   engine::TweenTo upright;
   upright.rotation = 0.0f;
-  tweenTo(v.spin_D, 75, Ease::Linear, upright);
-  v.spinResult = v.rdm;
-  v.currentCategoryFill = slotColour(v.spinResult);
+  tweenTo(economyVars().spin_D, 75, Ease::Linear, upright);
+  v.spinResult = economyVars().rdm;
+  economyVars().currentCategoryFill = slotColour(v.spinResult);
   showResult();
   int tune = G().integer("gameMusicCounter") + 1;
   if (tune > static_cast<int>(v.gameMusic.size())) tune = 1;
   G().set("gameMusicCounter", tune);
   saveGame();
-  zprint('a', "wheel landed on slot " + std::to_string(v.spinResult) + ": " + v.spinResultText);
+  zprint('a', "wheel landed on slot " + std::to_string(v.spinResult) + ": " + economyVars().spinResultText);
 
   if (v.spinResult != v.freeGoldCategoryIndex) {
-    V().spinCategoryDrawn = true;
-    if (auto wheel = engine::lockAlive(v.wheel_D)) wheel->isEnabled = false;
+    economyVars().spinCategoryDrawn = true;
+    if (auto wheel = engine::lockAlive(economyVars().wheel_D)) wheel->isEnabled = false;
     playMusic(v.gameMusic[static_cast<size_t>(tune - 1)], -1, 3000, 2000);
-    v.questionCompletion = 0;
+    questionVars().questionCompletion = 0;
     const double wait = G().integer("numberOfQuestionsAnswered") < 4 ? 2500 : 1000;
     go2(GoTo{wait, namedOp("questionScreen")});
     return;
   }
-  if (auto c = engine::lockAlive(v.spin_C)) {
+  if (auto c = engine::lockAlive(economyVars().spin_C)) {
     c->fill = engine::Paint::solid(v.colorSpinButton);
     c->width = c->height = static_cast<float>(0.14 * v.W);
   }
@@ -237,7 +240,7 @@ void spinScreen() {
   }
   // A new showing has no spin under way, whatever became of the last one.
   flags.spinStatus = false;
-  V().spinCategoryDrawn = false;
+  economyVars().spinCategoryDrawn = false;
 
   const Ref earlierSpin = v.G_spin;
   groupsOut(13, {{1, "G_connect", v.G_connect},
@@ -261,32 +264,32 @@ void spinScreen() {
   displayIcons();
 
   const double cx = W / 2, cy = v.FH - 0.52 * W;
-  v.originalSpinY = cy;
-  v.spinYoffset = (v.originalSpinY - 0.25 * H) / 2;
+  economyVars().originalSpinY = cy;
+  economyVars().spinYoffset = (economyVars().originalSpinY - 0.25 * H) / 2;
   const std::string standLeft = "images/wheelstandleft.png";
   const auto standSize = engine::imageSize(game().resourcePath(standLeft));
   const double standH = 0.25 * H;
   const double standW = standSize && standSize->h > 0 ? standH * standSize->w / standSize->h : 0.3 * standH;
   auto standL = centred(*group, standLeft, -0.04 * W + standW / 2, cy, standW, standH);
   auto standR = centred(*group, "images/wheelstandright.png", W + 0.04 * W - standW / 2, cy, standW, standH);
-  v.standL_D = standL;
-  v.standR_D = standR;
+  economyVars().standL_D = standL;
+  economyVars().standR_D = standR;
   auto wheel = centred(*group, "images/wheelnew.png", cx, cy, W, W);
-  v.wheel_D = wheel;
-  v.wheelLights_D = centred(*group, "images/wheelnewlights.png", cx, cy, W, W);
+  economyVars().wheel_D = wheel;
+  economyVars().wheelLights_D = centred(*group, "images/wheelnewlights.png", cx, cy, W, W);
   idleLights();
-  v.wheelText_D = centred(*group, "images_title_specific/wheeltext.png", cx, cy, 0.9 * W, 0.9 * W);
-  v.spin_D = centred(*group, "images/spinnew.png", cx, cy, W, W);
+  economyVars().wheelText_D = centred(*group, "images_title_specific/wheeltext.png", cx, cy, 0.9 * W, 0.9 * W);
+  economyVars().spin_D = centred(*group, "images/spinnew.png", cx, cy, W, W);
   auto circle = engine::newCircle(group.get(), static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(0.07 * W));
   circle->fill = engine::Paint::solid(v.colorSpinButton);
-  v.spin_C = circle;
+  economyVars().spin_C = circle;
   pulseHubCircle(true);
   auto word = engine::newText(group.get(), "SPIN", 0, 0, 0, v.font(3), static_cast<float>(0.52 * v.mainFontSize));
   word->fill = engine::Paint::solid(v.colorSpinText);
   word->anchorX = word->anchorY = 0.5f;
   word->x = static_cast<float>(cx);
   word->y = static_cast<float>(cy);
-  v.spinText_D = word;
+  economyVars().spinText_D = word;
   fw_buttonTouch(
       *wheel, [](TouchEvent& e) { L_spin(e); }, "L_spin");
   selfPlayPress(*wheel);
@@ -302,17 +305,17 @@ bool L_spin(TouchEvent& event) {
   Vars& v = V();
   if (auto mark = engine::lockAlive(v.close_D)) mark->alpha = 0;
   if (displayed(v.G_pleaseWait)) {
-    if (auto wheel = engine::lockAlive(v.wheel_D)) wheel->isEnabled = true;
+    if (auto wheel = engine::lockAlive(economyVars().wheel_D)) wheel->isEnabled = true;
     return true;
   }
-  if (event.phase != engine::Phase::Began || V().spinCategoryDrawn) return true;
+  if (event.phase != engine::Phase::Began || economyVars().spinCategoryDrawn) return true;
   callOp("reportPage", {10});
   ProcessFlags& flags = game().flags;
   if (flags.spinStatus) return true;
   flags.spinStatus = true;
 
-  game().loop.cancelTween(v.spinTransition);
-  for (const Ref* r : {&v.wheel_D, &v.wheelText_D, &v.wheelLights_D})
+  game().loop.cancelTween(economyVars().spinTransition);
+  for (const Ref* r : {&economyVars().wheel_D, &economyVars().wheelText_D, &economyVars().wheelLights_D})
     if (auto n = engine::lockAlive(*r)) n->rotation = 720;
 
   const std::vector<int> allowed = getCategoryListAvailableForThisSpin();
@@ -325,14 +328,14 @@ bool L_spin(TouchEvent& event) {
     go2(GoTo{1, namedOp("progressAndRankingScreen")});
     return true;
   }
-  v.rdm = allowed[static_cast<size_t>(game().random(static_cast<int>(allowed.size())) - 1)];
-  v.endingRotation = 60.0 * v.rdm + 15 + game().random(30);
+  economyVars().rdm = allowed[static_cast<size_t>(game().random(static_cast<int>(allowed.size())) - 1)];
+  economyVars().endingRotation = 60.0 * economyVars().rdm + 15 + game().random(30);
 
-  auto wheel = engine::lockAlive(v.wheel_D);
-  if (wheel && std::floor(wheel->y) != std::floor(v.originalSpinY)) v.spinYoffset = 0;
-  const double by = v.spinYoffset;
-  const float ending = static_cast<float>(v.endingRotation);
-  for (const Ref* r : {&v.wheel_D, &v.wheelText_D}) {
+  auto wheel = engine::lockAlive(economyVars().wheel_D);
+  if (wheel && std::floor(wheel->y) != std::floor(economyVars().originalSpinY)) economyVars().spinYoffset = 0;
+  const double by = economyVars().spinYoffset;
+  const float ending = static_cast<float>(economyVars().endingRotation);
+  for (const Ref* r : {&economyVars().wheel_D, &economyVars().wheelText_D}) {
     auto n = engine::lockAlive(*r);
     if (!n) continue;
     engine::TweenTo to;
@@ -340,19 +343,21 @@ bool L_spin(TouchEvent& event) {
     to.y = static_cast<float>(n->y - by);
     tweenTo(*r, kSpinMs, Ease::OutCubic, to);
   }
-  game().loop.cancelTween(v.wheelLightsTransition);
-  if (auto lights = engine::lockAlive(v.wheelLights_D)) {
+  game().loop.cancelTween(economyVars().wheelLightsTransition);
+  if (auto lights = engine::lockAlive(economyVars().wheelLights_D)) {
     engine::TweenTo turn;
-    turn.rotation = static_cast<float>(lights->rotation - 0.8 * v.endingRotation);
-    v.wheelLightsTransition2 = tweenTo(v.wheelLights_D, 0.8 * kSpinMs, Ease::InOutCubic, turn, [] {
-      Vars& vars = V();
-      game().loop.cancelTween(vars.wheelLightsTransition);
-      game().loop.cancelTween(vars.wheelLightsTransition2);
-      idleLights();
-    });
-    rise(v.wheelLights_D, by);
+    turn.rotation = static_cast<float>(lights->rotation - 0.8 * economyVars().endingRotation);
+    economyVars().wheelLightsTransition2 =
+        tweenTo(economyVars().wheelLights_D, 0.8 * kSpinMs, Ease::InOutCubic, turn, [] {
+          game().loop.cancelTween(economyVars().wheelLightsTransition);
+          game().loop.cancelTween(economyVars().wheelLightsTransition2);
+          idleLights();
+        });
+    rise(economyVars().wheelLights_D, by);
   }
-  for (const Ref* r : {&v.spin_D, &v.spinText_D, &v.spin_C, &v.standL_D, &v.standR_D}) rise(*r, by);
+  for (const Ref* r : {&economyVars().spin_D, &economyVars().spinText_D, &economyVars().spin_C, &economyVars().standL_D,
+                       &economyVars().standR_D})
+    rise(*r, by);
   if (auto circles = engine::lockAlive(v.G_movingCircles)) {
     engine::TweenTo turn;
     turn.rotation = circles->rotation - 360.0f;
@@ -365,16 +370,16 @@ bool L_spin(TouchEvent& event) {
 
 void L_updateSpinButton() {
   Vars& v = V();
-  auto wheel = engine::lockAlive(v.wheel_D);
+  auto wheel = engine::lockAlive(economyVars().wheel_D);
   if (!wheel) return;
-  const double left = wheel->rotation - v.endingRotation;
+  const double left = wheel->rotation - economyVars().endingRotation;
   double d = std::fmod(left, 32.0);
   if (d < 0) d += 32;
   const double tilt = -d;
-  for (const Ref* r : {&v.spin_D, &v.spinText_D})
+  for (const Ref* r : {&economyVars().spin_D, &economyVars().spinText_D})
     if (auto n = engine::lockAlive(*r)) n->rotation = static_cast<float>(tilt);
-  if (std::fabs(tilt - v.lastSpinRotation) > 16) playSound(v.s_metal);
-  v.lastSpinRotation = tilt;
+  if (std::fabs(tilt - economyVars().lastSpinRotation) > 16) playSound(v.s_metal);
+  economyVars().lastSpinRotation = tilt;
   if (std::fabs(left) > 4) {
     game().loop.after(kWatchMs, L_updateSpinButton);
     return;
@@ -385,10 +390,9 @@ void L_updateSpinButton() {
 void L_addTheGold() {
   addToGold(3);
   game().loop.after(1000, [] {
-    Vars& v = V();
-    engine::removeAndForget(v.spinResult_D);
-    engine::removeAndForget(v.spinResultPane_D);
-    if (auto wheel = engine::lockAlive(v.wheel_D)) wheel->isEnabled = true;
+    engine::removeAndForget(economyVars().spinResult_D);
+    engine::removeAndForget(economyVars().spinResultPane_D);
+    if (auto wheel = engine::lockAlive(economyVars().wheel_D)) wheel->isEnabled = true;
   });
   TouchEvent again;
   again.phase = engine::Phase::Began;

@@ -8,8 +8,10 @@
 #include "play/followup.h"
 #include "play/progress.h"
 #include "screens/bible.h"
-#include "screens/effects.h"
-#include "screens/sound.h"
+#include "app/effects.h"
+#include "app/sound.h"
+#include "play/progress_vars.h"
+#include "play/question_vars.h"
 
 namespace lumora {
 
@@ -28,14 +30,14 @@ constexpr double kNoPosition = -77777;
 void takePassage() {
   Vars& v = V();
   const size_t i = static_cast<size_t>(std::max(1, v.currentAnswerVerseNumber) - 1);
-  v.answerBook = i < v.bookRefs.size() ? v.bookRefs[i] : "";
-  v.answerVerse = i < v.verseRefs.size() ? v.verseRefs[i] : "";
-  const auto it = std::find(v.bookNames.begin(), v.bookNames.end(), v.answerBook);
+  questionVars().answerBook = i < questionVars().bookRefs.size() ? questionVars().bookRefs[i] : "";
+  questionVars().answerVerse = i < questionVars().verseRefs.size() ? questionVars().verseRefs[i] : "";
+  const auto it = std::find(v.bookNames.begin(), v.bookNames.end(), questionVars().answerBook);
   if (it == v.bookNames.end()) {
-    v.answerBookNumber.reset();
-    zprint('d', "BOOK NAME WRONG - V.answerBook='" + v.answerBook + "'");
+    questionVars().answerBookNumber.reset();
+    zprint('d', "BOOK NAME WRONG - V.answerBook='" + questionVars().answerBook + "'");
   } else {
-    v.answerBookNumber = static_cast<int>(it - v.bookNames.begin()) + 1;
+    questionVars().answerBookNumber = static_cast<int>(it - v.bookNames.begin()) + 1;
   }
 }
 
@@ -64,7 +66,7 @@ void L_nextReference() {
   playSound(v.s_newselection, 0.5);
   engine::removeAndForget(v.G_readBible);
   ++v.currentAnswerVerseNumber;
-  if (v.currentAnswerVerseNumber > static_cast<int>(v.verseRefs.size())) v.currentAnswerVerseNumber = 1;
+  if (v.currentAnswerVerseNumber > static_cast<int>(questionVars().verseRefs.size())) v.currentAnswerVerseNumber = 1;
   go2(GoTo{50, op("readBibleScreen", readBibleScreen)});
 }
 
@@ -100,17 +102,20 @@ void readBibleScreen() {
 
   playMusic(v.readBibleMusic, -1, 3000, 2000, true);
 
-  auto question = engine::newText(content.get(), v.question, 0.025f * W, 0.1f * H, 0.95f * W, v.font(2),
+  auto question = engine::newText(content.get(), questionVars().question, 0.025f * W, 0.1f * H, 0.95f * W, v.font(2),
                                   f(0.85 * v.mainFontSize));
 
   takePassage();
-  const bool contents = v.answerBook == "Contents";
-  const std::string titleText = contents ? "Table of Contents" : v.answerBook + " " + v.answerVerse;
+  const bool contents = questionVars().answerBook == "Contents";
+  const std::string titleText =
+      contents ? "Table of Contents" : questionVars().answerBook + " " + questionVars().answerVerse;
   auto title = centredText(content.get(), titleText, v.MW, question->y + question->contentHeight() + 0.03 * v.H, 2,
                            0.7 * v.mainFontSize, {1, 1, 0, 1});
 
   const std::vector<std::string> lines =
-      v.answerBookNumber ? loadAndGetBibleVerses(*v.answerBookNumber, v.answerVerse) : std::vector<std::string>{};
+      questionVars().answerBookNumber
+          ? loadAndGetBibleVerses(*questionVars().answerBookNumber, questionVars().answerVerse)
+          : std::vector<std::string>{};
   const double top = title->y + title->contentHeight() + 0.01 * v.H;
   if (!lines.empty() && lines.front().find(" OT NT") != std::string::npos) {
     layOutContents(*content, lines, top);
@@ -121,12 +126,12 @@ void readBibleScreen() {
       y += t->contentHeight();
     }
   }
-  v.bibleShareText = bibleShareText(titleText, lines);
+  progressVars().bibleShareText = bibleShareText(titleText, lines);
 
-  if (v.verseRefs.size() > 1) {
+  if (questionVars().verseRefs.size() > 1) {
     const double d = 0.9 * v.mainFontSize;
     const double y = title->y + title->contentHeight() / 2 - d / 2;
-    auto disc = discButton(*content, v.W - d, y, d, "continue.png", v.nextRef_C, v.nextRef_B);
+    auto disc = discButton(*content, v.W - d, y, d, "continue.png", progressVars().nextRef_C, progressVars().nextRef_B);
     fw_buttonTouch(
         *disc,
         [](TouchEvent& e) {
@@ -157,7 +162,7 @@ void readBibleScreen() {
 
   groupsIn(1, {{1, "G_readBible", v.G_readBible}});
   groupsOut(2, {{1, "G_question", v.G_question}, {1, "G_progress", v.G_progress}});
-  v.lastQuestionTriedToReanswer = v.question;
+  v.lastQuestionTriedToReanswer = questionVars().question;
 
   go2(GoTo{1, op("displayAndManageContinueButton", [] {
              if (auto g = engine::lockAlive(V().G_readBible)) displayAndManageContinueButton("V.G_readBible", *g);
@@ -171,7 +176,7 @@ bool T_scroll(TouchEvent& event) {
   switch (event.phase) {
     case Phase::Began:
       v.lastYPos = kNoPosition;
-      v.lastButtonY = event.y;
+      progressVars().lastButtonY = event.y;
       game().stage.setFocus(content.get(), event.id);
       break;
     case Phase::Ended:

@@ -7,7 +7,7 @@
 #include "app/scheduler.h"
 #include "app/widgets.h"
 #include "play/followup.h"
-#include "screens/sound.h"
+#include "app/sound.h"
 #include "screens/title.h"
 
 namespace lumora {

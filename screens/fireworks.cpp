@@ -8,7 +8,10 @@
 
 #include "app/game.h"
 #include "app/scheduler.h"
-#include "screens/sound.h"
+#include "app/sound.h"
+#include "play/economy_vars.h"
+#include "play/progress_vars.h"
+#include "play/question_vars.h"
 
 namespace lumora {
 
@@ -111,7 +114,7 @@ void prepareVectorFireworks() {
   p.lastSet = 0;  // new sets: the turn starts with the first
   auto stars = engine::newGroup(&game().stage.root());
   v.G_stars = stars;
-  v.fireworkSets.clear();
+  questionVars().fireworkSets.clear();
   const float scale = static_cast<float>(0.4 * 0.05 * v.H / 105.0);
   std::vector<Point> outline;
   for (const Point& q : starOutline()) outline.push_back({q.x * scale, q.y * scale});
@@ -131,24 +134,24 @@ void prepareVectorFireworks() {
       star->visible = false;
       set.stars.push_back({star, start, target});
     }
-    v.fireworkSets.push_back(std::move(set));
+    questionVars().fireworkSets.push_back(std::move(set));
   }
-  starFlights.assign(v.fireworkSets.size(), {});
+  starFlights.assign(questionVars().fireworkSets.size(), {});
 }
 
 void showFirework(double x, double y) {
   Vars& v = V();
   if (!displayed(v.G_stars)) prepareVectorFireworks();
   auto stars = engine::lockAlive(v.G_stars);
-  if (!stars || v.fireworkSets.empty()) return;
+  if (!stars || questionVars().fireworkSets.empty()) return;
   stars->toFront();
   FireworkParameters& p = parameters();
-  p.lastSet = p.lastSet % static_cast<int>(v.fireworkSets.size()) + 1;
-  const FireworkSet& set = v.fireworkSets[static_cast<size_t>(p.lastSet - 1)];
+  p.lastSet = p.lastSet % static_cast<int>(questionVars().fireworkSets.size()) + 1;
+  const FireworkSet& set = questionVars().fireworkSets[static_cast<size_t>(p.lastSet - 1)];
   auto group = engine::lockAlive(set.group);
   if (!group) return;
   group->visible = false;
-  starFlights.resize(v.fireworkSets.size());
+  starFlights.resize(questionVars().fireworkSets.size());
   std::vector<engine::TweenId>& flights = starFlights[static_cast<size_t>(p.lastSet - 1)];
   flights.resize(set.stars.size(), 0);
   std::vector<size_t> order(set.stars.size());
@@ -221,8 +224,8 @@ void burstBigFirework(const engine::Ref& groupRef, Point meet) {
   size_t index = 0;
   for (int r = 1; r <= 7; ++r) {
     for (int c = 1; c <= 50; ++c, ++index) {
-      if (index >= v.circles_D.size()) return;
-      engine::Ref circleRef = v.circles_D[index];
+      if (index >= questionVars().circles_D.size()) return;
+      engine::Ref circleRef = questionVars().circles_D[index];
       const double angle = rad(c * 7.2);
       const float distance = 0.2f * W + 0.1f * W * static_cast<float>(r);
       const Point dir{static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
@@ -272,20 +275,22 @@ void burstBigFirework(const engine::Ref& groupRef, Point meet) {
 void doBigFirework() {
   Vars& v = V();
   engine::removeAndForget(v.G_bigFirework);
-  v.circles_D.clear();
+  questionVars().circles_D.clear();
   auto group = engine::newGroup(&game().stage.root());
   v.G_bigFirework = group;
-  auto first = engine::lockAlive(v.answerPane_D[0]);
+  auto first = engine::lockAlive(questionVars().answerPane_D[0]);
   if (!first) return;
-  const bool reanswering = v.lastQuestionTriedToReanswer == v.question;
+  const bool reanswering = v.lastQuestionTriedToReanswer == questionVars().question;
   auto aim = first;
-  if (reanswering && v.correctAnswer >= 1 && v.correctAnswer <= 4)
-    if (auto right = engine::lockAlive(v.answerPane_D[static_cast<size_t>(v.correctAnswer - 1)])) aim = right;
+  if (reanswering && questionVars().correctAnswer >= 1 && questionVars().correctAnswer <= 4)
+    if (auto right =
+            engine::lockAlive(questionVars().answerPane_D[static_cast<size_t>(questionVars().correctAnswer - 1)]))
+      aim = right;
   const engine::Rect b = aim->stageBounds();
   const Point meet{static_cast<float>(v.MW), (b.y1 + b.y2) / 2};
   const float W = static_cast<float>(v.W), H = static_cast<float>(v.FH);
   engine::Ref groupRef = group;
-  v.circles_D.assign(7 * 50, engine::Ref{});
+  questionVars().circles_D.assign(7 * 50, engine::Ref{});
   game().loop.after(10, [groupRef, meet, W, H] {
     if (!engine::alive(groupRef)) return;
     playFireworkSound();
@@ -301,7 +306,7 @@ void doBigFirework() {
           auto circle = engine::newCircle(g.get(), x, H + radius, radius);
           circle->fill = engine::Paint::solid(colours[game().random(4) - 1]);
           circle->alpha = 0.5f;
-          vars.circles_D[static_cast<size_t>((r - 1) * 50 + (c - 1))] = circle;
+          questionVars().circles_D[static_cast<size_t>((r - 1) * 50 + (c - 1))] = circle;
           engine::TweenTo rise;
           rise.x = meet.x;
           rise.y = meet.y;
@@ -385,9 +390,9 @@ namespace {
 void rewardRound(const engine::Ref& groupRef, const std::vector<engine::Rect>& rects) {
   Vars& v = V();
   auto group = engine::lockAlive(groupRef);
-  if (!group || v.levelUpGreatButtonPressed) return;
+  if (!group || progressVars().levelUpGreatButtonPressed) return;
   std::optional<float> iconBottom;
-  if (auto emoji = engine::lockAlive(v.emoji_D)) iconBottom = emoji->stageBounds().y2;
+  if (auto emoji = engine::lockAlive(economyVars().emoji_D)) iconBottom = emoji->stageBounds().y2;
   const float side = static_cast<float>(0.1 * v.W);
   for (int i = 0; i < 20; ++i) {
     const float x = static_cast<float>(game().random(static_cast<int>(v.W)));

@@ -6,10 +6,12 @@
 #include "app/game.h"
 #include "app/saved_game.h"
 #include "app/scheduler.h"
+#include "app/tool_hooks.h"
 #include "online/wire.h"
 #include "play/bank.h"
 #include "tools/questions.h"
 #include "tools/selftest.h"
+#include "play/question_vars.h"
 
 namespace lumora {
 
@@ -43,6 +45,8 @@ void registerSelfPlayOps() {
   registerOp(opWithArgs("setUpGameToTestFinish", [](const Args& a) {
     setUpGameToTestFinish(!a.empty() && a[0].is_number() ? a[0].get<int>() : 1);
   }));
+  toolHooks().selfPlaying = [] { return selfPlaying(); };
+  toolHooks().suppressDatabaseCommand = [](const json& params) { return databaseCommandSuppressed(params); };
 }
 
 #if LUMORA_DEVELOPER_SWITCHES
@@ -104,14 +108,14 @@ void answerNow() {
     game().loop.after(kRetryMs, answerNow, v.G_question);
     return;
   }
-  const int right = v.correctAnswer;
+  const int right = questionVars().correctAnswer;
   if (right < 1 || right > 4) return;
   int& turn = developerSwitches().testAllQuestionsByPlayingThem;
   const bool answerRight = turn == 1;
   const int position = answerRight ? right : right % 4 + 1;
   turn = answerRight ? 2 : 1;
   zprint('a', "the game plays itself: answer " + std::to_string(position) + (answerRight ? " (right)" : " (wrong)"));
-  if (auto pane = engine::lockAlive(v.answerPane_D[static_cast<size_t>(position - 1)])) pressNow(*pane);
+  if (auto pane = engine::lockAlive(questionVars().answerPane_D[static_cast<size_t>(position - 1)])) pressNow(*pane);
 }
 
 }  // namespace

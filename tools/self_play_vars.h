@@ -11,4 +11,7 @@ namespace lumora {
 
 struct SelfPlayVars {};
 
+// This run's fields of this kind: a part of V, rebuilt with it.
+SelfPlayVars& selfPlayVars();
+
 }  // namespace lumora

@@ -31,7 +31,7 @@ class ToolGame {
     setup.stage = &game_.stage;
     setup.post = [this](double ms, std::function<void()> fn) { game_.loop.after(ms, std::move(fn)); };
     game_.platform = platform::newDesktopPlatform(setup);
-    game_.v = std::make_unique<Vars>();
+    game_.v = newVars();
     initializeRegularGlobalVariablesOnce();
     setUnsetGamerVariables();
   }

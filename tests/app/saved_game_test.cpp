@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/startup.h"
+#include "game/startup.h"
 #include "support/test_game.h"
 
 using namespace lumora;

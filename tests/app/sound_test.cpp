@@ -1,4 +1,4 @@
-#include "screens/sound.h"
+#include "app/sound.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,9 @@
 #include "app/game.h"
 #include "app/widgets.h"
 #include "support/test_game.h"
+#include "engage/store_vars.h"
+#include "play/economy_vars.h"
+#include "play/question_vars.h"
 
 using namespace lumora;
 using lumora::testing::TestGame;
@@ -132,8 +135,8 @@ TEST(StorePurchase, TheSimulatorGrantsAtOnceAndReportsWithEmptyReceiptFields) {
   EXPECT_EQ(V().price, "$5.99");
   EXPECT_EQ(V().itemPurchased, "Lives:Gold");
   EXPECT_EQ(V().howManyPurchased, "50:100");
-  EXPECT_TRUE(V().transactionReceipt.empty() && V().transactionIdentifier.empty() && V().transactionDate.empty() &&
-              V().transactionSignature.empty());
+  EXPECT_TRUE(storeVars().transactionReceipt.empty() && storeVars().transactionIdentifier.empty() &&
+              storeVars().transactionDate.empty() && storeVars().transactionSignature.empty());
   EXPECT_TRUE(s.calls("purchase").empty());
   bool reported = false;
   for (const auto& p : pendingGoTos()) reported |= p.name == "accessDB";
@@ -152,7 +155,7 @@ TEST(StorePurchase, GooglePlayBuysTheIdWithAVeilAndConsumesThePackOnceBought) {
   Shop s("android", "google");
   products_purchase(1);
   EXPECT_TRUE(displayed(V().G_pleaseWait));
-  EXPECT_EQ(V().currentPurchaseID, "g50l20");
+  EXPECT_EQ(storeVars().currentPurchaseID, "g50l20");
   ASSERT_EQ(s.calls("purchase").size(), 1u);
   EXPECT_EQ(s.calls("purchase")[0].details.at("form"), "id");
   game().platform->alerts->press(1);
@@ -165,12 +168,12 @@ TEST(StorePurchase, GooglePlayBuysTheIdWithAVeilAndConsumesThePackOnceBought) {
   EXPECT_TRUE(s.t.logged("consumed: g50l20"));
   EXPECT_FALSE(displayed(V().G_pleaseWait));
   // The receipt is Google's JSON with its order id and token; the signature is base64.
-  const json receipt = json::parse(V().transactionReceipt);
+  const json receipt = json::parse(storeVars().transactionReceipt);
   EXPECT_TRUE(std::regex_match(receipt["orderId"].get<std::string>(), std::regex(R"(GPA\.\d{4}-\d{4}-\d{4}-\d{5})")));
-  EXPECT_EQ(receipt["orderId"], V().transactionIdentifier);
+  EXPECT_EQ(receipt["orderId"], storeVars().transactionIdentifier);
   EXPECT_FALSE(receipt["purchaseToken"].get<std::string>().empty());
-  EXPECT_TRUE(std::regex_match(V().transactionSignature, std::regex("[A-Za-z0-9+/]{342}==")));
-  EXPECT_EQ(V().transactionDate, "2027-01-01T00:00:01Z");
+  EXPECT_TRUE(std::regex_match(storeVars().transactionSignature, std::regex("[A-Za-z0-9+/]{342}==")));
+  EXPECT_EQ(storeVars().transactionDate, "2027-01-01T00:00:01Z");
 }
 
 TEST(StorePurchase, TheAppStoreTakesAListAndAmazonTheFifthPackGrants500And5000) {
@@ -180,8 +183,8 @@ TEST(StorePurchase, TheAppStoreTakesAListAndAmazonTheFifthPackGrants500And5000) 
   EXPECT_EQ(apple.calls("purchase")[0].details.at("form"), "list");
   EXPECT_EQ(apple.calls("finishTransaction").size(), 1u);
   EXPECT_EQ(G().integer("lives"), 30);
-  EXPECT_TRUE(std::regex_match(V().transactionReceipt, std::regex("[A-Za-z0-9+/]+=*")));
-  EXPECT_TRUE(std::regex_match(V().transactionIdentifier, std::regex(R"(2000000\d{9})")));
+  EXPECT_TRUE(std::regex_match(storeVars().transactionReceipt, std::regex("[A-Za-z0-9+/]+=*")));
+  EXPECT_TRUE(std::regex_match(storeVars().transactionIdentifier, std::regex(R"(2000000\d{9})")));
 
   Shop amazon("android", "amazon");
   amazon.buy(5, 1);
@@ -191,7 +194,7 @@ TEST(StorePurchase, TheAppStoreTakesAListAndAmazonTheFifthPackGrants500And5000) 
   EXPECT_EQ(V().price, "$24.99");
   EXPECT_EQ(amazon.calls("finishTransaction").size(), 1u);
   EXPECT_TRUE(amazon.calls("consumePurchase").empty());
-  EXPECT_EQ(V().transactionReceipt, V().transactionIdentifier);
+  EXPECT_EQ(storeVars().transactionReceipt, storeVars().transactionIdentifier);
 }
 
 TEST(StorePurchase, AlreadyOwnedOnGooglePlayConsumesAllFiveAndThePackCanBeBoughtAgain) {
@@ -226,14 +229,14 @@ TEST(StorePurchase, APendingPaymentIsGrantedWhenSettledEvenOnAnotherScreen) {
 TEST(StorePurchase, WhatFollowsAPurchaseRunsAfterOneMillisecondAndIsClearedFiftyLater) {
   Shop s("android", "google");
   int runs = 0;
-  V().goHereAfterPurchase = [&runs] { ++runs; };
+  economyVars().goHereAfterPurchase = [&runs] { ++runs; };
   transactionCallback(event("purchased"));
   EXPECT_EQ(runs, 0);
   s.t.advance(1);
   EXPECT_EQ(runs, 1);
-  EXPECT_TRUE(static_cast<bool>(V().goHereAfterPurchase));
+  EXPECT_TRUE(static_cast<bool>(economyVars().goHereAfterPurchase));
   s.t.advance(50);
-  EXPECT_FALSE(static_cast<bool>(V().goHereAfterPurchase));
+  EXPECT_FALSE(static_cast<bool>(economyVars().goHereAfterPurchase));
 }
 
 // What each kind of transaction event does to the store and the screens.
@@ -279,7 +282,7 @@ TEST(StoreTransactions, EveryStateAndError) {
     const auto consumes = s.calls("consumePurchase");
     EXPECT_EQ(consumes.size() > consumesBefore ? consumes.back().details.at("ids") : std::string(), c.consumed);
     EXPECT_EQ(G().integer("lives"), c.granted ? 30 : 10);
-    EXPECT_EQ(V().transactionReceipt, c.granted ? "receipt-1" : "");
+    EXPECT_EQ(storeVars().transactionReceipt, c.granted ? "receipt-1" : "");
     EXPECT_TRUE(s.t.logged(c.log));
   }
 }
@@ -305,14 +308,14 @@ TEST(StoreTransactions, AnErrorRemovesTheVeilASecondLaterAndLeavesThePlayerWhere
 
 TEST(StoreTransactions, TwoCancellationsWithin2500MsReturnToTheTitleScreenOnce) {
   Shop s("android", "google");
-  V().goHereAfterPurchase = [] {};
+  economyVars().goHereAfterPurchase = [] {};
   int titles = 0;
   registerOp(opWithArgs("titleScreen", [&titles](const Args& a) {
     ++titles;
     EXPECT_EQ(a.at(0), "transactionCallback");
   }));
   transactionCallback(event("cancelled"));
-  EXPECT_FALSE(static_cast<bool>(V().goHereAfterPurchase));
+  EXPECT_FALSE(static_cast<bool>(economyVars().goHereAfterPurchase));
   s.t.advance(2499);
   transactionCallback(event("failed"));
   s.t.advance(1);
@@ -327,8 +330,8 @@ TEST(StoreTransactions, ACancellationBeforeTheTitleScreenKeepsThePlayerThereAndF
   V().reachedTitleScreen = 0;
   auto wheel = engine::newRect(&game().stage.root(), 0, 0, 10, 10);
   wheel->isEnabled = false;
-  V().wheel_D = wheel;
-  V().currentPurchaseID = "g600l250";
+  economyVars().wheel_D = wheel;
+  storeVars().currentPurchaseID = "g600l250";
   transactionCallback(event("cancelled", ""));
   EXPECT_FALSE(Shop::titleScheduled());
   EXPECT_TRUE(wheel->isEnabled);
@@ -340,18 +343,18 @@ TEST(StoreTransactions, APurchaseDuringTheCountdownAdds2000ToItInTheCategorysCol
   auto meter = engine::newRect(&game().stage.root(), 0, 0, 10, 10);
   meter->fill = engine::Paint::solid({1, 0, 0, 1});
   V().countDownMeter_D = meter;
-  V().currentCategoryFill = {0.2f, 0.4f, 0.6f, 1};
-  V().countDown = 300;
+  economyVars().currentCategoryFill = {0.2f, 0.4f, 0.6f, 1};
+  questionVars().countDown = 300;
   transactionCallback(event("purchased"));
-  EXPECT_EQ(V().countDown, 2300);
+  EXPECT_EQ(questionVars().countDown, 2300);
   EXPECT_FLOAT_EQ(meter->width, static_cast<float>(V().W / 1000 * 2300));
   EXPECT_FLOAT_EQ(meter->fill.top.b, 0.6f);
 
-  V().countDown = -1000;  // answered: the countdown is over
+  questionVars().countDown = -1000;  // answered: the countdown is over
   transactionCallback(event("purchased"));
-  EXPECT_EQ(V().countDown, -1000);
-  V().countDown = 300;
+  EXPECT_EQ(questionVars().countDown, -1000);
+  questionVars().countDown = 300;
   engine::removeAndForget(V().countDownMeter_D);
   transactionCallback(event("purchased"));
-  EXPECT_EQ(V().countDown, 300);
+  EXPECT_EQ(questionVars().countDown, 300);
 }

@@ -8,6 +8,7 @@
 #include "app/scheduler.h"
 #include "play/followup.h"
 #include "support/test_game.h"
+#include "engage/sharing_vars.h"
 
 using namespace lumora;
 using lumora::testing::TestGame;
@@ -48,7 +49,7 @@ struct Support {
     t.tap((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
     t.advance(1);
   }
-  float alphaOf(size_t i) const { return engine::lockAlive(V().supportUsTexts_D.at(i))->alpha; }
+  float alphaOf(size_t i) const { return engine::lockAlive(sharingVars().supportUsTexts_D.at(i))->alpha; }
 };
 
 }  // namespace
@@ -58,15 +59,15 @@ TEST(SupportUs, TheFourTextsComeOneAfterAnotherAndTheButtonsLast) {
     Support s;
     s.open(buyer);
     const auto& expected = buyer ? kBuyersTexts : kTexts;
-    ASSERT_EQ(V().supportUsTexts_D.size(), 4u);
+    ASSERT_EQ(sharingVars().supportUsTexts_D.size(), 4u);
     double previousBottom = 0;
     for (size_t i = 0; i < 4; ++i) {
-      auto text = engine::lockAlive(V().supportUsTexts_D[i]);
+      auto text = engine::lockAlive(sharingVars().supportUsTexts_D[i]);
       EXPECT_EQ(text->text(), expected[i]);
       EXPECT_GT(text->y, previousBottom) << "one under the other";
       previousBottom = text->y + text->contentHeight();
     }
-    EXPECT_FLOAT_EQ(engine::lockAlive(V().supportUsTexts_D[0])->y, static_cast<float>(0.12 * V().H));
+    EXPECT_FLOAT_EQ(engine::lockAlive(sharingVars().supportUsTexts_D[0])->y, static_cast<float>(0.12 * V().H));
     // Each text has faded in 1000 ms after its start at 500, 2500, 4500 and 6500 ms.
     for (size_t i = 0; i < 4; ++i) {
       const double start = 500 + 2000.0 * i;
@@ -79,10 +80,10 @@ TEST(SupportUs, TheFourTextsComeOneAfterAnotherAndTheButtonsLast) {
       EXPECT_NEAR(s.alphaOf(i), 1.0f, 0.01f) << i;
     }
     EXPECT_FLOAT_EQ(engine::lockAlive(V().G_supportUs)->y, 0.0f) << "slid in";
-    EXPECT_FALSE(engine::alive(V().supportUsMaybe_C));
+    EXPECT_FALSE(engine::alive(sharingVars().supportUsMaybe_C));
     s.t.advance(8500 + 1000 - game().loop.now());
-    auto maybe = engine::lockAlive(V().supportUsMaybe_C);
-    auto no = engine::lockAlive(V().supportUsNo_C);
+    auto maybe = engine::lockAlive(sharingVars().supportUsMaybe_C);
+    auto no = engine::lockAlive(sharingVars().supportUsNo_C);
     ASSERT_TRUE(maybe && no);
     EXPECT_NEAR(maybe->alpha, 1.0f, 0.01f);
     EXPECT_LT(maybe->y + maybe->contentHeight(), no->y) << "\"Maybe\" above \"No\"";
@@ -126,7 +127,7 @@ TEST(SupportUs, TheAnswersAndWhatTheyLeaveInTheRecord) {
     s.t.advance(9500);
     const size_t updates = s.t.countLogged("accessDB, [{\"command\":\"updateMainGameVariables\"}]");
     const bool no = std::string(c.button) == "No";
-    s.press(no ? V().supportUsNo_C : V().supportUsMaybe_C);
+    s.press(no ? sharingVars().supportUsNo_C : sharingVars().supportUsMaybe_C);
     EXPECT_EQ(G().text("supportUs"), c.after) << c.before << " " << c.button;
     s.t.advance(5);
     EXPECT_EQ(s.t.countLogged("accessDB, [{\"command\":\"updateMainGameVariables\"}]") - updates, c.update ? 1u : 0u)

@@ -7,6 +7,7 @@
 #include "online/gamecenter.h"
 #include "screens/hub_support.h"
 #include "support/test_game.h"
+#include "play/economy_vars.h"
 
 using namespace lumora;
 using namespace lumora::testing;
@@ -80,7 +81,7 @@ TEST(AppleSignIn, TheAnswerAndWhatIsStoredDecide) {
     if (c.registration == 1) {
       EXPECT_EQ(alertsUp()[0].message, "You will receive your New Lives & Gold at your next spin!");
       EXPECT_EQ(G().text("auth_type"), "ASI");
-      EXPECT_TRUE(V().getRewardForRegistration);
+      EXPECT_TRUE(economyVars().getRewardForRegistration);
     } else {
       EXPECT_EQ(alertsUp()[0].message, "You must Share your Email to receive the many benefits.");
     }
@@ -96,7 +97,7 @@ TEST(AppleSignIn, APlayerConnectedByFacebookBecomesAnAppleOneWithNoSecondReward)
   appleSignIn();
   answerAppleSheet(t, {"", "", ""}, 1);
   EXPECT_EQ(G().text("auth_type"), "ASI");
-  EXPECT_FALSE(V().getRewardForRegistration);
+  EXPECT_FALSE(economyVars().getRewardForRegistration);
 }
 
 TEST(AppleSignIn, ACancelledSignInChangesNothing) {

@@ -7,6 +7,7 @@
 #include "online/replies.h"
 #include "online/statements.h"
 #include "online/wire.h"
+#include "online/online_vars.h"
 
 using namespace lumora;
 using lumora::testing::DBTest;
@@ -76,7 +77,7 @@ TEST_F(AccessDB, TheUrlCarriesTheEncodedStatementAndItsChecksum) {
   EXPECT_EQ(http->requests[0].url, V().accessDatabaseAddress + "q=" + wire::urlencode(s) + "&checksum=" +
                                        std::to_string((s.size() + 2) * 7919));
   EXPECT_EQ(http->statement(0), s);
-  EXPECT_EQ(V().lastQuery, 25);
+  EXPECT_EQ(onlineVars().lastQuery, 25);
 }
 
 TEST_F(AccessDB, TheLocationGoesToItsOwnScriptWithTheAccessText) {
@@ -90,10 +91,10 @@ TEST_F(AccessDB, TheLocationGoesToItsOwnScriptWithTheAccessText) {
 TEST_F(AccessDB, SomeCommandsChangeTheGameBeforeTheyGo) {
   G().set("registration", 1);
   accessDB(dbParams("updateMainGameVariables"));
-  EXPECT_EQ(V().gettingRankingFlag, "preparingforbusy");
+  EXPECT_EQ(onlineVars().gettingRankingFlag, "preparingforbusy");
   EXPECT_TRUE(V().gettingRanking);
   accessDB(dbParams("rankPlayersAndGetRange"));
-  EXPECT_EQ(V().gettingRankingFlag, "busy");
+  EXPECT_EQ(onlineVars().gettingRankingFlag, "busy");
   accessDB(dbParams("addToFinishers"));
   EXPECT_EQ(G().text("sentDBfinishedData"), *buildStatement(29));
   G().set("agreeToTerms", "not yet");

@@ -76,7 +76,7 @@ struct SentCommands {
 class DBTest : public ::testing::Test {
  protected:
   DBTest() {
-    game().v = std::make_unique<Vars>();
+    game().v = newVars();
     initializeRegularGlobalVariablesOnce();
     initializeGameSpecificVariablesOnce();
     setUnsetGamerVariables();

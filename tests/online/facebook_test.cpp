@@ -9,6 +9,8 @@
 #include "app/widgets.h"
 #include "screens/hub_support.h"
 #include "support/test_game.h"
+#include "online/social_vars.h"
+#include "play/economy_vars.h"
 
 using namespace lumora;
 using namespace lumora::testing;
@@ -113,7 +115,7 @@ TEST(FacebookUserInfo, RegistersOnceAndAddsFacebookToAnAppleConnection) {
     afterGetFacebookUserInfo({{"name", "John Smith"}, {"email", "john@example.org"}});
     EXPECT_EQ(G().text("auth_type"), c.authType);
     EXPECT_EQ(G().integer("registration"), 1);
-    EXPECT_EQ(V().getRewardForRegistration, c.reward) << c.record;
+    EXPECT_EQ(economyVars().getRewardForRegistration, c.reward) << c.record;
     EXPECT_EQ(G().text("facebook_ID"), "0") << "no id given";
     fb.t.advance(99);
     EXPECT_FALSE(fb.alertUp("Facebook Connect Successful!"));
@@ -127,7 +129,7 @@ TEST(FacebookLogin, TheSandboxSheetLogsInAndTheGraphAnswersWithWhatWasTyped) {
   Reached r{"onLogin", "onFailed", "titleScreen"};
   loginToFacebook(namedOp("onLogin"), namedOp("onFailed"));
   EXPECT_EQ(G().integer("fbLoginAttempts"), 1);
-  EXPECT_TRUE(V().timeOfFacebookLogin.has_value());
+  EXPECT_TRUE(socialVars().timeOfFacebookLogin.has_value());
   ASSERT_TRUE(fb.alertUp("Log in with Facebook"));
   fb.answerSheet({"Ruth Moab", "ruth@example.org"}, 1);
   fb.t.advance(300);
@@ -136,7 +138,7 @@ TEST(FacebookLogin, TheSandboxSheetLogsInAndTheGraphAnswersWithWhatWasTyped) {
   EXPECT_EQ(G().text("nickName"), "Ruth M");
   EXPECT_GE(G().text("facebook_ID").size(), 8u);
   EXPECT_TRUE(r.has("onLogin"));
-  EXPECT_FALSE(V().timeOfFacebookLogin.has_value());
+  EXPECT_FALSE(socialVars().timeOfFacebookLogin.has_value());
   EXPECT_EQ(G().text("auth_type"), "FB");
 
   // Logged in with an address known: the next login is complete at once, with no request and no registration.
@@ -235,14 +237,14 @@ TEST(FacebookLogin, NothingHappensBeforeTheServiceIsReady) {
 TEST(FacebookShare, AShareWaitingForTheLoginOpensTheDialogAndReportsThePost) {
   FacebookGame fb(R"({"agreeToTerms":"yes","auth_type":"email","registration":1,"friendsInvited":0})");
   Reached r{"showSharing", "addOneToFriendsInvited"};
-  V().verseTextToShare = "John 3:16";
+  socialVars().verseTextToShare = "John 3:16";
   fbShare({{"phase", "began"}});
   EXPECT_TRUE(game().platform->alerts->onDisplay().empty()) << "only the end of a touch shares";
   fbShare({{"phase", "ended"}});
   EXPECT_EQ(G().text("share"), "Yes");
   EXPECT_TRUE(r.has("showSharing"));
   EXPECT_TRUE(r.has("addOneToFriendsInvited"));
-  EXPECT_TRUE(V().verseTextToShare.empty());
+  EXPECT_TRUE(socialVars().verseTextToShare.empty());
   ASSERT_TRUE(fb.alertUp("Log in with Facebook"));
   fb.answerSheet({"Ruth Moab", "ruth@example.org"}, 1);
   ASSERT_TRUE(fb.alertUp("Share on Facebook")) << "the dialog, not the user's details";

@@ -6,6 +6,9 @@
 #include "app/scheduler.h"
 #include "screens/hub_support.h"
 #include "support/test_game.h"
+#include "online/registration_vars.h"
+#include "play/economy_vars.h"
+#include "play/question_vars.h"
 
 using namespace lumora;
 using namespace lumora::testing;
@@ -159,7 +162,7 @@ TEST(Registration, TheCommonEndRewardsOnceAndLeadsToTitleOrWheel) {
     doSuccessfulRegistrationAndDoWhatsNext(c.authType);
     EXPECT_EQ(G().integer("registration"), 1);
     EXPECT_EQ(G().text("auth_type"), c.authType);
-    EXPECT_EQ(V().getRewardForRegistration, c.reward) << c.authType;
+    EXPECT_EQ(economyVars().getRewardForRegistration, c.reward) << c.authType;
     EXPECT_NE(t.documents().read("game.json").find(std::string("\"auth_type\": \"") + c.authType),
               std::string::npos);
     const double at = game().loop.now();
@@ -257,7 +260,7 @@ TEST(Registration, RepliesOfTheValidationCommands) {
       EXPECT_EQ((*commands.sent)[i].second, at + c.sends[i].second) << label;
     }
     EXPECT_EQ(G().integer("registration"), c.registeredAfter) << label;
-    EXPECT_EQ(V().getRewardForRegistration, c.registeredAfter == 1 && c.registered == 0) << label;
+    EXPECT_EQ(economyVars().getRewardForRegistration, c.registeredAfter == 1 && c.registered == 0) << label;
     if (c.registeredAfter == 1 && c.registered == 0) {
       EXPECT_EQ(G().text("auth_type"), "email");
     }
@@ -342,8 +345,8 @@ void formUp(TestGame& t) {
   ASSERT_TRUE(displayed(V().G_emailReg));
 }
 
-std::string label() { return engine::lockAlive(V().emailRegLabel_D)->text(); }
-std::string typed() { return V().emailRegField->text(); }
+std::string label() { return engine::lockAlive(registrationVars().emailRegLabel_D)->text(); }
+std::string typed() { return registrationVars().emailRegField->text(); }
 
 }  // namespace
 
@@ -439,7 +442,8 @@ TEST(ConnectScreen, AFacebookLoginTakesTheOtherWaysAway) {
   turn.to.rotation = 360.0f;
   v.fbIconTransition = game().loop.tween(turn);
   callOp("L_fbLoginSucceededOnConnect");
-  for (const engine::Ref* r : {&v.connectFacebook_B, &v.connectFacebook_T, &v.connectEmail_B, &v.connectEmail_T})
+  for (const engine::Ref* r : {&registrationVars().connectFacebook_B, &registrationVars().connectFacebook_T,
+                               &registrationVars().connectEmail_B, &registrationVars().connectEmail_T})
     EXPECT_FALSE(engine::lockAlive(*r)->visible);
   EXPECT_FALSE(displayed(v.fbIcon_D));
   EXPECT_FALSE(displayed(v.emailIcon_D));
@@ -468,10 +472,10 @@ TEST(ConnectScreen, MusicFollowsLivesAndPurchases) {
     G().set("lives", c.lives);
     G().set("buyer", c.buyer);
     V().currentMusic = c.playing;
-    V().countDownActive = true;
+    questionVars().countDownActive = true;
     t.mixer().calls.clear();
     connectScreen("test");
-    EXPECT_FALSE(V().countDownActive) << "the countdown stops";
+    EXPECT_FALSE(questionVars().countDownActive) << "the countdown stops";
     const auto music = t.mixer().callsOf("music");
     if (*c.expected) {
       ASSERT_EQ(music.size(), 1u) << c.answered << " " << c.lives << " " << c.buyer;
@@ -491,7 +495,7 @@ TEST(EmailForm, WalksTheFiveStepsFromTheSavedDetails) {
   auto& fields = *game().platform->textFields;
   EXPECT_EQ(label(), "First Name");
   EXPECT_EQ(typed(), "Ann");
-  EXPECT_EQ(fields.focused(), V().emailRegField) << "the keyboard goes to the field";
+  EXPECT_EQ(fields.focused(), registrationVars().emailRegField) << "the keyboard goes to the field";
   key("Enter", true);
   EXPECT_EQ(label(), "First Name") << "the key's release counts";
   key("Enter", false);
@@ -514,7 +518,7 @@ TEST(EmailForm, WalksTheFiveStepsFromTheSavedDetails) {
   EXPECT_EQ(G().integer("registration"), 1);
   EXPECT_EQ(G().text("auth_type"), "email");
   EXPECT_EQ(G().text("lastName"), "Lee");
-  EXPECT_TRUE(V().getRewardForRegistration);
+  EXPECT_TRUE(economyVars().getRewardForRegistration);
   EXPECT_EQ(alertTitles(), std::vector<std::string>{"Email Connect Successful!"});
   EXPECT_EQ(game().platform->alerts->onDisplay()[0].message, "Let's go Spin and get your New Lives & Gold!");
   t.advance(1);
@@ -525,15 +529,15 @@ TEST(EmailForm, WalksTheFiveStepsFromTheSavedDetails) {
   EXPECT_EQ(*screens.calls, std::vector<std::string>{"titleScreen"});
   EXPECT_FALSE(displayed(V().G_emailReg));
   t.advance(100);
-  EXPECT_EQ(V().emailRegField, nullptr) << "the field goes with its form";
+  EXPECT_EQ(registrationVars().emailRegField, nullptr) << "the field goes with its form";
   EXPECT_EQ(fields.focused(), nullptr);
 }
 
 TEST(EmailForm, ADifferentConfirmationGoesBackToTheAddress) {
   TestGame t;
   formUp(t);
-  V().emailRegStep = 4;
-  V().emailRegField->setText("ann@lee.org");
+  registrationVars().emailRegStep = 4;
+  registrationVars().emailRegField->setText("ann@lee.org");
   ASSERT_TRUE(pressButton(t, "Next"));
   ASSERT_EQ(label(), "Confirm Email");
   game().stage.textInput("ann@lee.com");
@@ -549,7 +553,7 @@ TEST(EmailForm, ADifferentConfirmationGoesBackToTheAddress) {
 TEST(EmailForm, ARefusedFieldStaysOnItsStep) {
   TestGame t;
   formUp(t);
-  V().emailRegField->setText("  ");
+  registrationVars().emailRegField->setText("  ");
   t.mixer().calls.clear();
   ASSERT_TRUE(pressButton(t, "Next"));
   EXPECT_EQ(label(), "First Name");
@@ -568,7 +572,7 @@ TEST(EmailForm, TheCloseMarkGoesBackToTheConnectScreen) {
   t.advance(1);
   EXPECT_TRUE(r.has("connectScreen L_close"));
   t.advance(100);
-  EXPECT_EQ(V().emailRegField, nullptr);
+  EXPECT_EQ(registrationVars().emailRegField, nullptr);
   key("Enter", false);
   EXPECT_TRUE(alertTitles().empty());
 }
@@ -576,13 +580,13 @@ TEST(EmailForm, TheCloseMarkGoesBackToTheConnectScreen) {
 TEST(EmailForm, ALongAddressShowsItsEndWithTheCaret) {
   TestGame t;
   formUp(t);
-  V().emailRegStep = 4;
-  V().emailRegField->setText("");
+  registrationVars().emailRegStep = 4;
+  registrationVars().emailRegField->setText("");
   game().stage.textInput("a.very.long.address.for.a.narrow.field@example.com");
   const auto shown = textsContaining(game().stage.overlay(), "@example.com");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0]->text().rfind("a.very", 0), 0u) << "the start has scrolled away";
   EXPECT_EQ(typed(), "a.very.long.address.for.a.narrow.field@example.com") << "the text itself is whole";
-  const engine::Rect frame = engine::lockAlive(V().emailRegFrame_D)->stageBounds();
+  const engine::Rect frame = engine::lockAlive(registrationVars().emailRegFrame_D)->stageBounds();
   EXPECT_LE(shown[0]->stageBounds().x2, frame.x2);
 }

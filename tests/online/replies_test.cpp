@@ -5,6 +5,8 @@
 #include "app/widgets.h"
 #include "online/database.h"
 #include "online/db_fixture.h"
+#include "online/online_vars.h"
+#include "play/progress_vars.h"
 
 using namespace lumora;
 using lumora::testing::DBTest;
@@ -61,7 +63,7 @@ TEST_F(Replies, DecimalNumbersFromText) {
 TEST_F(Replies, AnIdFoundForANewRecordCompletesItsFirstFields) {
   SentCommands s;
   G().set("DB_id", "0");
-  V().noDBrecordYet = "YES";
+  onlineVars().noDBrecordYet = "YES";
   reply("getDB_id", rowsReply(table({"id", "email"}, {{"31", "none"}})));
   EXPECT_EQ(G().text("DB_id"), "31");
   t.advance(1);
@@ -74,12 +76,12 @@ TEST_F(Replies, AnIdFoundForANewRecordCompletesItsFirstFields) {
 TEST_F(Replies, NoIdMeansANewRecordOnAndroidAndForAGameCenterPlayer) {
   for (const char* command : {"getDB_id", "findIDfromIOSplayerID"}) {
     SentCommands s;
-    V().noDBrecordYet.reset();
+    onlineVars().noDBrecordYet.reset();
     G().set("platform", std::string(command) == "getDB_id" ? "android" : "ios");
     reply(command, R"({"success":false,"result":[["id","email"]]})");
     t.advance(1);
     EXPECT_EQ(s.names(), std::vector<std::string>{"createRecord"}) << command;
-    EXPECT_EQ(V().noDBrecordYet, "YES");
+    EXPECT_EQ(onlineVars().noDBrecordYet, "YES");
     reply("createRecord", rowsReply(json::array({1})));
     t.advance(1);
     EXPECT_EQ(s.names().back(), "getDB_id");
@@ -140,7 +142,7 @@ TEST_F(Replies, AKnownDeviceIsAskedWhetherToRestoreOnceStartUpIsDone) {
     ASSERT_EQ(alerts.onDisplay().size(), 1u);
     EXPECT_EQ(alerts.onDisplay()[0].title, "New Game");
     EXPECT_EQ(alerts.onDisplay()[0].buttons, (std::vector<std::string>{"Start Over", "Restore My Game"}));
-    EXPECT_EQ(V().noPromptToRestore, 1);
+    EXPECT_EQ(onlineVars().noPromptToRestore, 1);
     for (int press : c.presses) {
       alerts.press(press);
       t.advance(1);
@@ -261,7 +263,7 @@ TEST_F(Replies, TheRestoreRestartsTheGameWhetherOrNotTheIdMatched) {
     pauseGame("Restoring Game...");
     int callbacks = 0;
     registerOp(op("afterRestore", [&callbacks] { ++callbacks; }));
-    V().afterAccessingDBgoHere[3] = "afterRestore";
+    onlineVars().afterAccessingDBgoHere[3] = "afterRestore";
     reply("restoreDeviceRecord", rowsReply(restoreRow({{"id", id}, {"score", "50"}})));
     EXPECT_EQ(G().num("score"), std::string(id) == "12" ? 50 : 5);
     EXPECT_FALSE(displayed(V().G_pause));
@@ -318,7 +320,7 @@ TEST_F(Replies, TheRankingWindowAroundThePlayer) {
   };
   for (const auto& c : cases) {
     SentCommands s;
-    V().totalNumberOfRankingsWeHaveRoomToDisplay = c.room;
+    progressVars().totalNumberOfRankingsWeHaveRoomToDisplay = c.room;
     const json rows = rankingRows(40, c.ownRow);
     reply("getTopPlayerFromCronRank", rowsReply(json::array({rows[0], rows[1]})));
     t.advance(100);
@@ -334,7 +336,7 @@ TEST_F(Replies, TheRankingWindowAroundThePlayer) {
 
 TEST_F(Replies, TheWindowFitsTheScreenBeforeTheProgressScreenHasMeasuredIt) {
   // 540 x 960: s = (2.166667 / (960 / 540)) * 0.8 < 1, so rows are mainFontSize high.
-  V().totalNumberOfRankingsWeHaveRoomToDisplay = 0;
+  progressVars().totalNumberOfRankingsWeHaveRoomToDisplay = 0;
   V().mainFontSize = 0.05 * V().H;
   reply("rankPlayersAndGetRange", rowsReply(rankingRows(40, 30)));
   EXPECT_EQ(V().DB_rankList.size(), 7u);  // floor(0.475 / 0.05) - 2
@@ -382,8 +384,11 @@ TEST_F(Replies, TheLocationSentLeadsToAnUpdateOnlyOnAPlainStart) {
   } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
   for (const auto& c : cases) {
     SentCommands s;
-    if (c.creating) V().noDBrecordYet = "YES"; else V().noDBrecordYet.reset();
-    V().noPromptToRestore = c.askedToRestore ? 1 : 0;
+    if (c.creating)
+      onlineVars().noDBrecordYet = "YES";
+    else
+      onlineVars().noDBrecordYet.reset();
+    onlineVars().noPromptToRestore = c.askedToRestore ? 1 : 0;
     reply("sendLocation", rowsReply(json::array({1})));
     t.advance(1);
     EXPECT_EQ(!s.names().empty(), c.update);

@@ -6,6 +6,7 @@
 #include "app/scheduler.h"
 #include "play/progress_test_support.h"
 #include "support/test_game.h"
+#include "play/progress_vars.h"
 
 using namespace lumora;
 using lumora::testing::Captured;
@@ -63,9 +64,9 @@ TEST(Achievements, ANewRecordShowsStartValuesAndNoCertificates) {
   for (const char* label : {"Level", "Earnings", "Shares", "New Testament", "Old Testament", "The Prophets",
                             "Anything Goes", "The Gospels"})
     EXPECT_TRUE(shows(label)) << label;
-  EXPECT_EQ(engine::lockAlive(V().levelText_D)->text(), "1");
+  EXPECT_EQ(engine::lockAlive(progressVars().levelText_D)->text(), "1");
   EXPECT_EQ(textsContaining(root(), "0%").size(), 5u);
-  EXPECT_FALSE(engine::alive(V().shareAndPrint_D));
+  EXPECT_FALSE(engine::alive(progressVars().shareAndPrint_D));
   EXPECT_TRUE(game().platform->alerts->onDisplay().empty());
   t.advance(1);
   ASSERT_EQ(calls.of("accessDB").size(), 1u);
@@ -112,7 +113,7 @@ TEST(Achievements, TheSharesOverlayFadesOnceTheTargetIsMet) {
   G().set("friendsInvited", 1);
   achievementsScreen("");
   t.advance(650);
-  ASSERT_TRUE(engine::alive(V().sharesArrow_D));
+  ASSERT_TRUE(engine::alive(progressVars().sharesArrow_D));
   auto overlay = [] {
     engine::Node* found = nullptr;
     engine::visit(root(), [&](engine::Node& n) {
@@ -123,13 +124,13 @@ TEST(Achievements, TheSharesOverlayFadesOnceTheTargetIsMet) {
   ASSERT_NE(overlay, nullptr);
   G().set("friendsInvited", 3);
   t.advance(1000);
-  EXPECT_EQ(engine::lockAlive(V().sharesValue_D)->text(), "3");
+  EXPECT_EQ(engine::lockAlive(progressVars().sharesValue_D)->text(), "3");
   t.advance(1500 + 500);
   EXPECT_NEAR(overlay->alpha, 0.01f, 1e-4);
   tapOn(t, *overlay);
   t.advance(1);
   EXPECT_EQ(calls.of("doDeviceShareButIfFBthenChooseDeviceOrFBshare").size(), 1u);
-  EXPECT_FALSE(engine::alive(V().sharesArrow_D));
+  EXPECT_FALSE(engine::alive(progressVars().sharesArrow_D));
 }
 
 TEST(Achievements, AnUnregisteredPlayerIsToldToConnectOnEveryVisit) {
@@ -148,7 +149,7 @@ TEST(Achievements, AnUnregisteredPlayerIsToldToConnectOnEveryVisit) {
     t.advance(3);
   }
   EXPECT_EQ(calls.of("connectScreen").size(), 2u);
-  EXPECT_FALSE(engine::alive(V().shareAndPrint_D));
+  EXPECT_FALSE(engine::alive(progressVars().shareAndPrint_D));
 }
 
 TEST(Achievements, ANewCertificateIsCelebratedOverItsCategory) {
@@ -169,7 +170,7 @@ TEST(Achievements, ANewCertificateIsCelebratedOverItsCategory) {
   ASSERT_EQ(shows5.size(), 1u);
   EXPECT_NEAR(shows5[0][0].get<double>(), 0.72 * V().W, 1e-3) << "the Gospels, achievement 8, right column";
   // The certificate button sits right of the left link area, the continue button at the right.
-  auto box = engine::lockAlive(V().shareAndPrint_D);
+  auto box = engine::lockAlive(progressVars().shareAndPrint_D);
   ASSERT_TRUE(box);
   EXPECT_NEAR(engine::lockAlive(V().continue_C)->stageBounds().x1, V().W - 0.15 * V().W - 0.03 * V().W, 0.5);
   t.advance(650);

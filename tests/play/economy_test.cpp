@@ -6,6 +6,7 @@
 #include "app/scheduler.h"
 #include "play/icons.h"
 #include "support/test_game.h"
+#include "play/economy_vars.h"
 
 using namespace lumora;
 using lumora::testing::TestGame;
@@ -88,7 +89,7 @@ TEST(Gold, ThirtyCoinsFlyInOneEvery5000Over30MsAndTheServerHearsAfter32Steps) {
   const double step = 5000.0 / 30;
   addToGold(30);
   EXPECT_NEAR(updateDue(), game().loop.now() + 32 * step, 1e-6);
-  const auto corner = engine::lockAlive(V().goldCoin_D)->stageBounds();
+  const auto corner = engine::lockAlive(economyVars().goldCoin_D)->stageBounds();
   p.t.advance(step);
   auto coins = flying("coin.png");
   ASSERT_EQ(coins.size(), 1u);
@@ -112,7 +113,7 @@ TEST(Gold, ALossDropsAtOnceAndTheCoinsFlyAway) {
   EXPECT_DOUBLE_EQ(updateDue(), game().loop.now() + 5 * 250);
   p.t.advance(250);
   EXPECT_EQ(p.gold(), 9);
-  EXPECT_EQ(engine::lockAlive(V().goldTextObj_D)->text(), "9");
+  EXPECT_EQ(engine::lockAlive(economyVars().goldTextObj_D)->text(), "9");
   ASSERT_EQ(flying("coin.png").size(), 1u);
   p.t.advance(500);
   EXPECT_EQ(p.gold(), 7);
@@ -176,7 +177,7 @@ TEST(Level, BadgesFlyInOneHundredMsApartAndTheFirstPlaysTheArrivalTune) {
   EXPECT_EQ(G().integer("level"), 28);
   p.t.advance(1);
   EXPECT_EQ(G().integer("level"), 29);
-  EXPECT_EQ(engine::lockAlive(V().levelTextObj_D)->text(), "29");
+  EXPECT_EQ(engine::lockAlive(economyVars().levelTextObj_D)->text(), "29");
   p.t.advance(100);
   EXPECT_EQ(G().integer("level"), 30);
   EXPECT_EQ(G().integer("level30"), 1);
@@ -219,12 +220,12 @@ TEST(CornerIcons, TheRowIsSizedByItsNumbers) {
   const Vars& v = V();
   const double u = v.W / 23;
   const float f = static_cast<float>(std::floor(1.5 * u));
-  EXPECT_DOUBLE_EQ(v.topLineFontSize, f);
-  auto level = engine::lockAlive(v.level_D), levelText = engine::lockAlive(v.levelTextObj_D);
-  auto heart = engine::lockAlive(v.heart_D), lives = engine::lockAlive(v.livesTextObj_D);
-  auto coin = engine::lockAlive(v.goldCoin_D), gold = engine::lockAlive(v.goldTextObj_D);
-  auto score = engine::lockAlive(v.scoreTextObj_D);
-  EXPECT_FLOAT_EQ(engine::lockAlive(v.emoji_D)->x, static_cast<float>(0.005 * v.W));
+  EXPECT_DOUBLE_EQ(economyVars().topLineFontSize, f);
+  auto level = engine::lockAlive(v.level_D), levelText = engine::lockAlive(economyVars().levelTextObj_D);
+  auto heart = engine::lockAlive(economyVars().heart_D), lives = engine::lockAlive(economyVars().livesTextObj_D);
+  auto coin = engine::lockAlive(economyVars().goldCoin_D), gold = engine::lockAlive(economyVars().goldTextObj_D);
+  auto score = engine::lockAlive(economyVars().scoreTextObj_D);
+  EXPECT_FLOAT_EQ(engine::lockAlive(economyVars().emoji_D)->x, static_cast<float>(0.005 * v.W));
   EXPECT_NEAR(level->x, score->x + score->contentWidth() + u, 1e-3);
   EXPECT_NEAR(levelText->x, level->x + f - 0.003 * v.W, 1e-3);
   EXPECT_NEAR(lives->x, heart->x + f, 1e-3);
@@ -236,7 +237,7 @@ TEST(CornerIcons, TheRowIsSizedByItsNumbers) {
   // An update replaces the numbers and keeps the size.
   G().set("goldCoins", 251);
   displayIcons();
-  EXPECT_EQ(engine::lockAlive(v.goldTextObj_D).get(), gold.get());
+  EXPECT_EQ(engine::lockAlive(economyVars().goldTextObj_D).get(), gold.get());
   EXPECT_EQ(gold->text(), "251");
   EXPECT_FLOAT_EQ(gold->fontSize(), f);
 }
@@ -245,15 +246,14 @@ TEST(CornerIcons, NumbersThatOutgrowTheRowRebuildItSmaller) {
   TestGame t;
   t.start();
   displayIcons();
-  const float before = static_cast<float>(V().topLineFontSize);
+  const float before = static_cast<float>(economyVars().topLineFontSize);
   G().set("score", 1234567890);
   G().set("goldCoins", 1234567890);
   displayIcons();
-  const Vars& v = V();
-  EXPECT_LT(v.topLineFontSize, before);
-  auto gold = engine::lockAlive(v.goldTextObj_D);
-  EXPECT_FLOAT_EQ(gold->fontSize(), static_cast<float>(v.topLineFontSize));
-  EXPECT_EQ(v.lastIconDisplayTime, std::optional<double>(game().loop.now()));
+  EXPECT_LT(economyVars().topLineFontSize, before);
+  auto gold = engine::lockAlive(economyVars().goldTextObj_D);
+  EXPECT_FLOAT_EQ(gold->fontSize(), static_cast<float>(economyVars().topLineFontSize));
+  EXPECT_EQ(economyVars().lastIconDisplayTime, std::optional<double>(game().loop.now()));
 }
 
 TEST(CornerIcons, ANotchPushesTheRowDown) {
@@ -264,8 +264,8 @@ TEST(CornerIcons, ANotchPushesTheRowDown) {
   t.start();
   displayIcons();
   EXPECT_GT(V().notchAddY, 0);
-  EXPECT_FLOAT_EQ(engine::lockAlive(V().scoreTextObj_D)->y, static_cast<float>(V().notchAddY));
-  EXPECT_NEAR(V().bottomOfIcons, V().notchAddY + V().topLineFontSize + 0.005 * V().H, 1e-6);
+  EXPECT_FLOAT_EQ(engine::lockAlive(economyVars().scoreTextObj_D)->y, static_cast<float>(V().notchAddY));
+  EXPECT_NEAR(V().bottomOfIcons, V().notchAddY + economyVars().topLineFontSize + 0.005 * V().H, 1e-6);
 }
 
 TEST(GetMore, OutOfLivesListsTheTradesThePlayerCanPay) {
@@ -308,7 +308,7 @@ TEST(GetMore, TheSupportFormThanksAndOffersNoConnection) {
   EXPECT_EQ(textsContaining(root, "Thank you\nfor support!").size(), 1u);
   EXPECT_TRUE(textsContaining(root, "Connect for").empty());
   EXPECT_TRUE(textsContaining(root, "Lives for").empty());
-  EXPECT_TRUE(static_cast<bool>(V().goHereAfterPurchase));
+  EXPECT_TRUE(static_cast<bool>(economyVars().goHereAfterPurchase));
   auto label = textsContaining(root, "No Purchase Now")[0];
   const auto b = label->stageBounds();
   p.t.tap((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);
@@ -316,7 +316,7 @@ TEST(GetMore, TheSupportFormThanksAndOffersNoConnection) {
   EXPECT_TRUE(wentOn);
   // The plain form clears where a purchase goes on.
   getMoreLivesAndGold("Gold");
-  EXPECT_FALSE(static_cast<bool>(V().goHereAfterPurchase));
+  EXPECT_FALSE(static_cast<bool>(economyVars().goHereAfterPurchase));
 }
 
 TEST(DailyLives, FiveOnANewDayWhenNoneAreLeft) {

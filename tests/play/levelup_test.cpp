@@ -6,6 +6,7 @@
 #include "app/scheduler.h"
 #include "play/progress_test_support.h"
 #include "support/test_game.h"
+#include "play/progress_vars.h"
 
 using namespace lumora;
 using lumora::testing::Captured;
@@ -93,13 +94,13 @@ TEST(LevelUp, GreatStopsTheStarsAndOpensTheAchievements) {
   TestGame t;
   Captured calls{"addToLevel", "achievementsScreen"};
   t.start();
-  V().levelUpGreatButtonPressed = true;
+  progressVars().levelUpGreatButtonPressed = true;
   levelUpScreen(4);
-  EXPECT_FALSE(V().levelUpGreatButtonPressed) << "cleared on entry";
+  EXPECT_FALSE(progressVars().levelUpGreatButtonPressed) << "cleared on entry";
   t.advance(650);
   const auto pane = onlyText("Great!")->stageBounds();
   t.tap((pane.x1 + pane.x2) / 2, (pane.y1 + pane.y2) / 2);
-  EXPECT_TRUE(V().levelUpGreatButtonPressed);
+  EXPECT_TRUE(progressVars().levelUpGreatButtonPressed);
   t.advance(1);
   ASSERT_EQ(calls.of("achievementsScreen").size(), 1u);
   EXPECT_EQ(calls.of("achievementsScreen")[0][0], "go2AfterProgressRankingScreen");

@@ -12,6 +12,7 @@
 #include "app/scheduler.h"
 #include "play/progress.h"
 #include "support/test_game.h"
+#include "play/progress_vars.h"
 
 using namespace lumora;
 using lumora::testing::TestGame;
@@ -70,7 +71,7 @@ TEST(LoopScreenshots, AProgressScreenWithSevenRankingRows) {
       callOp("displayIcons");
       progressAndRankingScreen();
       t.advance(1800);
-      EXPECT_EQ(v.rankLine, 4) << size.name;
+      EXPECT_EQ(progressVars().rankLine, 4) << size.name;
       for (const char* nick : {"Bartholomew", "Tabitha"}) EXPECT_EQ(countTexts(game().stage.root(), nick), 1u) << nick;
       EXPECT_EQ(countTexts(game().stage.root(), "10000"), 1u);
       r.drawFrame({&game().stage.root(), &game().stage.overlay()});

@@ -5,6 +5,7 @@
 #include "app/game.h"
 #include "platform/platform.h"
 #include "play/question_fixture.h"
+#include "play/question_vars.h"
 
 using namespace lumora;
 using lumora::testing::QuestionGame;
@@ -20,7 +21,9 @@ std::vector<std::string> alertTitles() {
   return out;
 }
 
-float paneAlpha(int position) { return engine::lockAlive(V().answerPane_D[static_cast<size_t>(position - 1)])->alpha; }
+float paneAlpha(int position) {
+  return engine::lockAlive(questionVars().answerPane_D[static_cast<size_t>(position - 1)])->alpha;
+}
 
 }  // namespace
 
@@ -47,7 +50,7 @@ TEST(PowerUps, EachCostsItsGoldAndExplainsItselfOnTheFirstUse) {
       const auto titles = alertTitles();
       const bool shown = std::find(titles.begin(), titles.end(), c.title) != titles.end();
       EXPECT_EQ(shown, first) << c.title;
-      EXPECT_EQ(V().questionCompletion, first ? c.completionFirst : c.completionLater) << c.title << first;
+      EXPECT_EQ(questionVars().questionCompletion, first ? c.completionFirst : c.completionLater) << c.title << first;
     }
   }
 }
@@ -57,19 +60,19 @@ TEST(PowerUps, ThreeCoinsBuyTimeButNotTheBombWhoseMenuPausesTheCountdown) {
   G().set("goldCoins", 3);
   q.ask();
   q.toTick(1);
-  const double before = V().countDown;
+  const double before = questionVars().countDown;
   q.tapIcon(Time);
-  EXPECT_NEAR(V().countDown, before + 2000, 1e-9);
-  EXPECT_NEAR(engine::lockAlive(V().countDownMeter_D)->width, V().W / 1000 * V().countDown, 0.01);
+  EXPECT_NEAR(questionVars().countDown, before + 2000, 1e-9);
+  EXPECT_NEAR(engine::lockAlive(V().countDownMeter_D)->width, V().W / 1000 * questionVars().countDown, 0.01);
   q.t.advance(1);
   q.tapIcon(Bomb);
-  EXPECT_FALSE(V().bombPressed);
+  EXPECT_FALSE(questionVars().bombPressed);
   q.t.advance(1);
   EXPECT_TRUE(q.called("getMoreLivesAndGold Gold"));
   EXPECT_TRUE(V().displayMessageIsUp);
-  const double paused = V().countDown;
+  const double paused = questionVars().countDown;
   q.t.advance(2000);
-  EXPECT_EQ(V().countDown, paused);
+  EXPECT_EQ(questionVars().countDown, paused);
   for (int p = 1; p <= 5; ++p) EXPECT_EQ(paneAlpha(p), 1);
 }
 
@@ -87,7 +90,7 @@ TEST(PowerUps, TimeRestoresTheCategoryColourAndBlinksTheMeter) {
     seen.push_back(meter->alpha);
   }
   EXPECT_EQ(seen, (std::vector<float>{0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
-  EXPECT_EQ(V().meterChange, 1) << "the warning state stays";
+  EXPECT_EQ(questionVars().meterChange, 1) << "the warning state stays";
 }
 
 TEST(PowerUps, TheBombLeavesTheRightAnswerAndOneWrongOne) {
@@ -101,9 +104,9 @@ TEST(PowerUps, TheBombLeavesTheRightAnswerAndOneWrongOne) {
     int left = 0;
     for (int p = 1; p <= 5; ++p) left += paneAlpha(p) > 0;
     EXPECT_EQ(left, 2);
-    EXPECT_EQ(paneAlpha(V().correctAnswer), 1);
+    EXPECT_EQ(paneAlpha(questionVars().correctAnswer), 1);
     EXPECT_EQ(paneAlpha(5), 0) << "\"Show me, I don't know\" goes";
-    EXPECT_EQ(engine::lockAlive(V().answers_D[4])->alpha, 1) << "texts stay";
+    EXPECT_EQ(engine::lockAlive(questionVars().answers_D[4])->alpha, 1) << "texts stay";
     // Once per question.
     q.tapIcon(Bomb);
     EXPECT_EQ(G().integer("goldCoins"), 46);
@@ -116,11 +119,11 @@ TEST(PowerUps, TheBoltAnswersRightOnceAndStopsTheOthers) {
   q.tapIcon(Bomb);
   q.tapIcon(Bolt);
   q.tapIcon(Bolt);
-  EXPECT_TRUE(V().boltPressed);
+  EXPECT_TRUE(questionVars().boltPressed);
   EXPECT_EQ(V().thisAnswerRight, "yes");
   EXPECT_EQ(G().integer("goldCoins"), 50 - 4 - 12) << "two touches within 1000 ms charge once";
   EXPECT_EQ(G().integer("numberOfQuestionsAnsweredRight"), 1);
-  EXPECT_EQ(V().questionCompletion, 3);
+  EXPECT_EQ(questionVars().questionCompletion, 3);
   EXPECT_EQ(G().integer("questionsRightWithHelp"), 1);
   q.tapIcon(Time);
   q.tapIcon(Bible);
@@ -134,12 +137,12 @@ TEST(PowerUps, TheArrowPointsAtTheFirstOneNeverUsedOnANewQuestionOnly) {
   QuestionGame q;
   G().set("powerUpsTutorialClicked", json::array({1, 0, 0, 1}));
   q.ask();
-  auto arrow = engine::lockAlive(V().powerUpArrow_D);
+  auto arrow = engine::lockAlive(questionVars().powerUpArrow_D);
   ASSERT_TRUE(arrow);
-  auto time = engine::lockAlive(V().iconObjs[1]);
+  auto time = engine::lockAlive(questionVars().iconObjs[1]);
   EXPECT_NEAR(arrow->x, time->x + 0.01 * V().W, 0.01);
   const float high = time->y - time->width;
-  const float low = engine::lockAlive(V().answers_D[2])->y;
+  const float low = engine::lockAlive(questionVars().answers_D[2])->y;
   // 650 ms of slide-in: down to the third answer in 500 ms and 150 ms of the way back.
   q.t.advance(350);
   EXPECT_NEAR(arrow->y, high, 0.5);
@@ -147,24 +150,24 @@ TEST(PowerUps, TheArrowPointsAtTheFirstOneNeverUsedOnANewQuestionOnly) {
   EXPECT_NEAR(arrow->y, low, 0.5);
   // The same question again: no arrow.
   questionScreen();
-  EXPECT_FALSE(engine::alive(V().powerUpArrow_D));
+  EXPECT_FALSE(engine::alive(questionVars().powerUpArrow_D));
   // Using it takes the arrow away.
   V().lastQuestionText = "";
   questionScreen();
   q.t.advance(V().transitionTime);
-  ASSERT_TRUE(engine::alive(V().powerUpArrow_D));
+  ASSERT_TRUE(engine::alive(questionVars().powerUpArrow_D));
   q.tapIcon(Time);
-  EXPECT_FALSE(engine::alive(V().powerUpArrow_D));
+  EXPECT_FALSE(engine::alive(questionVars().powerUpArrow_D));
 }
 
 TEST(PowerUps, RotatingCirclesComeOnTheFirstTickBelow990) {
   QuestionGame q;
   q.ask();
   q.toTick(15);
-  EXPECT_FALSE(V().powerUpWhiteCircles);
+  EXPECT_FALSE(questionVars().powerUpWhiteCircles);
   q.t.advance(18);
-  EXPECT_TRUE(V().powerUpWhiteCircles);
-  for (const auto& c : V().powerUpWhiteCircles_TD) EXPECT_TRUE(c && engine::alive(c->image));
+  EXPECT_TRUE(questionVars().powerUpWhiteCircles);
+  for (const auto& c : questionVars().powerUpWhiteCircles_TD) EXPECT_TRUE(c && engine::alive(c->image));
   q.tapIcon(Bomb);
-  EXPECT_FALSE(V().powerUpWhiteCircles_TD[2]) << "the Bomb's circles go with its use";
+  EXPECT_FALSE(questionVars().powerUpWhiteCircles_TD[2]) << "the Bomb's circles go with its use";
 }

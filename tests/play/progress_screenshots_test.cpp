@@ -16,6 +16,7 @@
 #include "play/progress.h"
 #include "screens/bible_screen.h"
 #include "support/test_game.h"
+#include "play/question_vars.h"
 
 using namespace lumora;
 using lumora::testing::TestGame;
@@ -55,34 +56,39 @@ double drawAndSave(TestGame& t, engine::Renderer& r, SDL_Surface* surface, const
 
 TEST(ProgressScreenshots, EachScreenDrawsAtEverySize) {
   const Shot shots[] = {
-      {"levelup", [](TestGame& t) {
+      {"levelup",
+       [](TestGame& t) {
          G().set("level", 9);
          levelUpScreen(11);
          t.advance(1500);
        }},
-      {"bible", [](TestGame& t) {
-         V().question = "In which city was Jesus born, as the prophet had written?";
-         V().bookRefs = {"Matthew", "Micah"};
-         V().verseRefs = {"1:23-2:6", "5:2"};
+      {"bible",
+       [](TestGame& t) {
+         questionVars().question = "In which city was Jesus born, as the prophet had written?";
+         questionVars().bookRefs = {"Matthew", "Micah"};
+         questionVars().verseRefs = {"1:23-2:6", "5:2"};
          V().thisAnswerRight = "no";
          readBibleScreen();
          t.advance(700);
        }},
-      {"bible_contents", [](TestGame& t) {
-         V().question = "Which book comes first?";
-         V().bookRefs = {"Contents"};
-         V().verseRefs = {"1:1"};
+      {"bible_contents",
+       [](TestGame& t) {
+         questionVars().question = "Which book comes first?";
+         questionVars().bookRefs = {"Contents"};
+         questionVars().verseRefs = {"1:1"};
          readBibleScreen();
          t.advance(700);
        }},
-      {"progress_unregistered", [](TestGame& t) {
+      {"progress_unregistered",
+       [](TestGame& t) {
          G().set("numberOfQuestionsAnswered", 120);
          G().set("numberOfQuestionsAnsweredRight", 96);
          callOp("displayIcons");
          progressAndRankingScreen();
          t.advance(1800);
        }},
-      {"progress_ranking", [](TestGame& t) {
+      {"progress_ranking",
+       [](TestGame& t) {
          G().set("registration", 1);
          G().set("nickName", "Lydia");
          G().set("score", 4321);
@@ -101,7 +107,8 @@ TEST(ProgressScreenshots, EachScreenDrawsAtEverySize) {
          progressAndRankingScreen();
          t.advance(1800);
        }},
-      {"achievements", [](TestGame& t) {
+      {"achievements",
+       [](TestGame& t) {
          G().set("numberOfQuestionsAnswered", 400);
          G().set("level", 45);
          G().set("coinsEarned", 96);
@@ -113,7 +120,8 @@ TEST(ProgressScreenshots, EachScreenDrawsAtEverySize) {
          achievementsScreen("spinScreen");
          t.advance(1500);
        }},
-      {"certificates", [](TestGame& t) {
+      {"certificates",
+       [](TestGame& t) {
          G().set("numberOfQuestionsAnswered", 400);
          G().set("registration", 1);
          G().set("auth_type", "email");

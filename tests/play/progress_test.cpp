@@ -6,6 +6,7 @@
 #include "app/scheduler.h"
 #include "play/progress_test_support.h"
 #include "support/test_game.h"
+#include "play/progress_vars.h"
 
 using namespace lumora;
 using lumora::testing::Captured;
@@ -122,7 +123,7 @@ TEST(ProgressScreen, TheRankingMarksThePlayersOwnRowByNicknameAndScore) {
   EXPECT_TRUE(shows("Level & Accuracy"));
   EXPECT_TRUE(shows("(87%)"));
   EXPECT_TRUE(shows("Score:120"));
-  EXPECT_EQ(V().rankLine, 2) << "the later of two rows with the same nickname and score";
+  EXPECT_EQ(progressVars().rankLine, 2) << "the later of two rows with the same nickname and score";
   const float h = textsContaining(root(), "9999").front()->fontSize() / 0.85f;
   EXPECT_FLOAT_EQ(textsContaining(root(), "10000").front()->fontSize(), 0.7f * h);
   const auto photos = calls.of("showFBphoto");
@@ -151,18 +152,18 @@ TEST(ProgressScreen, WhileTheRankingIsFetchedItPollsAndThenDrawsTheFreshLists) {
   comeFromAnAnswer();
   V().gettingRanking = true;
   progressAndRankingScreen();
-  EXPECT_TRUE(engine::alive(V().thinking_D));
+  EXPECT_TRUE(engine::alive(progressVars().thinking_D));
   EXPECT_FALSE(shows("Anna"));
   t.advance(1000);
-  EXPECT_TRUE(engine::alive(V().thinking_D)) << "it turns for as long as the reply takes";
+  EXPECT_TRUE(engine::alive(progressVars().thinking_D)) << "it turns for as long as the reply takes";
   fillRanking({"1", "2", "3"}, {"Anna", "Ruth", "Eli"}, {"500", "120", "90"});
   V().gettingRanking = false;
-  EXPECT_EQ(V().totalNumberOfRankingsWeHaveRoomToDisplay, 0);
+  EXPECT_EQ(progressVars().totalNumberOfRankingsWeHaveRoomToDisplay, 0);
   t.advance(250);
-  EXPECT_FALSE(engine::alive(V().thinking_D));
+  EXPECT_FALSE(engine::alive(progressVars().thinking_D));
   EXPECT_TRUE(shows("Anna"));
-  EXPECT_EQ(V().rankLine, 2);
-  EXPECT_GT(V().totalNumberOfRankingsWeHaveRoomToDisplay, 3);
+  EXPECT_EQ(progressVars().rankLine, 2);
+  EXPECT_GT(progressVars().totalNumberOfRankingsWeHaveRoomToDisplay, 3);
 }
 
 TEST(ProgressScreen, FromTheTitleScreenARegisteredPlayerSeesNoRanking) {
@@ -186,7 +187,7 @@ TEST(ProgressScreen, AnUnregisteredPlayerIsOfferedToConnect) {
   EXPECT_TRUE(shows("Connect to Get..."));
   EXPECT_TRUE(shows("> 5 Extra Lives"));
   EXPECT_TRUE(shows("> 10 Gold Coins"));
-  auto pane = engine::lockAlive(V().connectPane_D);
+  auto pane = engine::lockAlive(progressVars().connectPane_D);
   ASSERT_TRUE(pane);
   // The pane pulses from 1.25 transitions on: down by 0.025 every 65 ms from 0.8.
   t.advance(1.25 * 650 + 65);

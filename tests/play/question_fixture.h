@@ -12,6 +12,8 @@
 #include "play/bank.h"
 #include "play/question.h"
 #include "support/test_game.h"
+#include "play/economy_vars.h"
+#include "play/question_vars.h"
 
 namespace lumora::testing {
 
@@ -33,9 +35,9 @@ class QuestionGame {
   // Shows the current question of slot and lets it slide in; the first tick follows 1000 ms later.
   void ask(int slot = 2) {
     V().spinResult = slot;
-    V().currentCategoryFill = {0.5f, 0.25f, 0.75f, 1};
-    V().spinResultText = V().spinner[static_cast<size_t>(slot - 1)] + " #" +
-                         G()["questionCounterPerCategory"][static_cast<size_t>(slot - 1)].dump();
+    economyVars().currentCategoryFill = {0.5f, 0.25f, 0.75f, 1};
+    economyVars().spinResultText = V().spinner[static_cast<size_t>(slot - 1)] + " #" +
+                                   G()["questionCounterPerCategory"][static_cast<size_t>(slot - 1)].dump();
     questionScreen();
     t.advance(V().transitionTime);
   }
@@ -48,9 +50,9 @@ class QuestionGame {
     const engine::Rect b = n->stageBounds();
     t.tap((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);
   }
-  void tapPane(int position) { tapCentre(V().answerPane_D[static_cast<size_t>(position - 1)]); }
-  void tapIcon(int number) { tapCentre(V().iconObjs[static_cast<size_t>(number - 1)]); }
-  int wrongPosition() const { return V().correctAnswer == 1 ? 2 : 1; }
+  void tapPane(int position) { tapCentre(questionVars().answerPane_D[static_cast<size_t>(position - 1)]); }
+  void tapIcon(int number) { tapCentre(questionVars().iconObjs[static_cast<size_t>(number - 1)]); }
+  int wrongPosition() const { return questionVars().correctAnswer == 1 ? 2 : 1; }
 
   // Calls of the recorded operations: name and, where given, the first argument ("accessDB addToFinishers").
   std::vector<std::string> calls;

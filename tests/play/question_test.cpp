@@ -8,6 +8,8 @@
 #include "app/game.h"
 #include "app/widgets.h"
 #include "play/question_fixture.h"
+#include "play/progress_vars.h"
+#include "play/question_vars.h"
 
 using namespace lumora;
 using lumora::testing::QuestionGame;
@@ -38,7 +40,7 @@ void useQuestions(QuestionGame& q, const std::vector<std::string>& questions) {
 }
 
 std::string answeredText(int position) {
-  return engine::lockAlive(V().answers_D[static_cast<size_t>(position - 1)])->text();
+  return engine::lockAlive(questionVars().answers_D[static_cast<size_t>(position - 1)])->text();
 }
 
 }  // namespace
@@ -67,33 +69,35 @@ TEST(QuestionScreen, ShowsTheQuestionItsReferencesAndAnOrderOfTheFour) {
   useQuestions(q, {"Who was first?"});
   q.ask();
   Vars& v = V();
-  EXPECT_EQ(v.question, "Who was first?");
-  EXPECT_EQ(v.bookRefs, (std::vector<std::string>{"John", "Acts"}));
-  EXPECT_EQ(v.verseRefs, (std::vector<std::string>{"3:16", "1:8-2:4"}));
-  EXPECT_EQ(v.answerBook, "John");
-  EXPECT_EQ(v.answerVerse, "3:16");
-  EXPECT_EQ(v.answerBookNumber, 43);
-  EXPECT_TRUE(v.lastRandom24 == 1 || v.lastRandom24 == 5 || v.lastRandom24 == 9 || v.lastRandom24 == 13);
-  EXPECT_EQ(answeredText(v.correctAnswer), "r");
+  EXPECT_EQ(questionVars().question, "Who was first?");
+  EXPECT_EQ(questionVars().bookRefs, (std::vector<std::string>{"John", "Acts"}));
+  EXPECT_EQ(questionVars().verseRefs, (std::vector<std::string>{"3:16", "1:8-2:4"}));
+  EXPECT_EQ(questionVars().answerBook, "John");
+  EXPECT_EQ(questionVars().answerVerse, "3:16");
+  EXPECT_EQ(questionVars().answerBookNumber, 43);
+  EXPECT_TRUE(questionVars().lastRandom24 == 1 || questionVars().lastRandom24 == 5 ||
+              questionVars().lastRandom24 == 9 || questionVars().lastRandom24 == 13);
+  EXPECT_EQ(answeredText(questionVars().correctAnswer), "r");
   EXPECT_EQ(answeredText(5), "Show me, I don't know");
   EXPECT_EQ(engine::lockAlive(v.G_question)->y, 0) << "slid in";
   // Panes stand in order down the screen, the fifth the last one, all above the power-ups.
   for (size_t i = 1; i < 5; ++i)
-    EXPECT_GT(engine::lockAlive(v.answerPane_D[i])->y, engine::lockAlive(v.answerPane_D[i - 1])->y);
+    EXPECT_GT(engine::lockAlive(questionVars().answerPane_D[i])->y,
+              engine::lockAlive(questionVars().answerPane_D[i - 1])->y);
   EXPECT_FALSE(lumora::testing::textsContaining(game().stage.root(), "New Testament #1").empty());
   EXPECT_NEAR(engine::lockAlive(v.countDownMeter_D)->width, v.W, 0.01);
 
   // The same question asked again keeps its order; the next one draws anew, from the four rows only.
-  const int row = v.lastRandom24;
+  const int row = questionVars().lastRandom24;
   for (int i = 0; i < 5; ++i) {
     questionScreen();
-    EXPECT_EQ(v.lastRandom24, row);
+    EXPECT_EQ(questionVars().lastRandom24, row);
   }
   std::set<int> rows;
   for (int i = 0; i < 40; ++i) {
-    v.question = v.lastQuestion = "";
+    questionVars().question = v.lastQuestion = "";
     questionScreen();
-    rows.insert(v.lastRandom24);
+    rows.insert(questionVars().lastRandom24);
   }
   EXPECT_EQ(rows, (std::set<int>{1, 5, 9, 13}));
 }
@@ -108,10 +112,10 @@ TEST(QuestionScreen, LongTextsGetMoreTimeAndSmallerLetters) {
     QuestionGame q;
     useQuestions(q, {std::string(c.questionBytes, 'x')});
     q.ask();
-    EXPECT_EQ(V().lengthOfQuestionAndAnswerTexts, c.questionBytes + 7);
-    EXPECT_EQ(V().countDown, c.start);
+    EXPECT_EQ(questionVars().lengthOfQuestionAndAnswerTexts, c.questionBytes + 7);
+    EXPECT_EQ(questionVars().countDown, c.start);
     q.toTick(1);
-    EXPECT_EQ(static_cast<int>(std::floor(V().countDown / 65)) + 1, c.number);
+    EXPECT_EQ(static_cast<int>(std::floor(questionVars().countDown / 65)) + 1, c.number);
   }
   // A question far too long for the screen shrinks its font in 5 % steps until the gap is wide enough.
   QuestionGame q;
@@ -124,7 +128,7 @@ TEST(QuestionScreen, LongTextsGetMoreTimeAndSmallerLetters) {
   const double f = text[0]->fontSize();
   EXPECT_LT(f, 1.45 * V().mainFontSize);
   double heights = text[0]->contentHeight();
-  for (const auto& a : V().answers_D) heights += engine::lockAlive(a)->contentHeight();
+  for (const auto& a : questionVars().answers_D) heights += engine::lockAlive(a)->contentHeight();
   EXPECT_GT((0.78 * V().H - heights) / 6, 0.03 * V().H);
 }
 
@@ -135,9 +139,9 @@ TEST(Countdown, TicksEvery18msWarnsAt6And3AndRunsOut) {
   v.G_icons = engine::newGroup(&game().stage.root());  // the corner row holds the number
   const int answeredBefore = G().integer("numberOfQuestionsAnswered");
   q.t.advance(999);
-  EXPECT_EQ(v.countDown, 1000) << "no tick during the first second";
+  EXPECT_EQ(questionVars().countDown, 1000) << "no tick during the first second";
   q.t.advance(1);
-  EXPECT_NEAR(v.countDown, 999.35, 1e-9);
+  EXPECT_NEAR(questionVars().countDown, 999.35, 1e-9);
   EXPECT_EQ(engine::lockAlive(v.countDown_D)->text(), "16");
   auto meter = engine::lockAlive(v.countDownMeter_D);
   auto colour = [&] { return meter->fill.top; };
@@ -156,10 +160,10 @@ TEST(Countdown, TicksEvery18msWarnsAt6And3AndRunsOut) {
   EXPECT_EQ(colour().g, 0);
   // Out of time at tick 1539: a life, counted as answered and not right, no read-answer button.
   q.t.advance(18.0 * 299);
-  EXPECT_GT(v.countDown, 0);
+  EXPECT_GT(questionVars().countDown, 0);
   EXPECT_EQ(G().integer("lives"), 10);
   q.t.advance(18);
-  EXPECT_EQ(v.countDown, -1000);
+  EXPECT_EQ(questionVars().countDown, -1000);
   EXPECT_EQ(G().integer("lives"), 9);
   EXPECT_EQ(G().integer("numberOfQuestionsAnswered"), answeredBefore + 1);
   EXPECT_EQ(G()["questionCounterPerCategory"][1], 2);
@@ -180,23 +184,23 @@ TEST(Countdown, PausesWhileTheMessageBoxIsUp) {
   q.ask();
   q.toTick(1);
   V().displayMessageIsUp = true;
-  const double before = V().countDown;
+  const double before = questionVars().countDown;
   q.t.advance(18 * 50);
-  EXPECT_EQ(V().countDown, before);
+  EXPECT_EQ(questionVars().countDown, before);
   V().displayMessageIsUp = false;
   q.t.advance(200);
-  EXPECT_LT(V().countDown, before);
+  EXPECT_LT(questionVars().countDown, before);
 }
 
 TEST(RightAnswer, BeforeTheFirstTickScores51PointsAndPaysGoldOnEvery25th) {
   QuestionGame q;
   q.ask();
   G().set("score", 10);
-  q.tapPane(V().correctAnswer);
+  q.tapPane(questionVars().correctAnswer);
   Vars& v = V();
   EXPECT_EQ(v.thisAnswerRight, "yes");
   EXPECT_EQ(v.isAnswerRightThisTime, "no");
-  EXPECT_EQ(v.questionCompletion, 1);
+  EXPECT_EQ(questionVars().questionCompletion, 1);
   EXPECT_EQ(G().integer("numberOfQuestionsAnsweredRight"), 1);
   EXPECT_EQ(G().num("accuracy"), 100);
   EXPECT_EQ(G()["questionCounterPerCategory"][1], 2);
@@ -213,7 +217,7 @@ TEST(RightAnswer, BeforeTheFirstTickScores51PointsAndPaysGoldOnEvery25th) {
   EXPECT_EQ(G().integer("coinsEarned"), 2) << "points 25 and 50";
   EXPECT_FALSE(engine::alive(v.continue_C));
   q.t.advance(14 + 1);
-  EXPECT_EQ(v.countDown, -1000);
+  EXPECT_EQ(questionVars().countDown, -1000);
   EXPECT_TRUE(engine::alive(v.continue_C));
   EXPECT_TRUE(q.called("accessDB updateMainGameVariables"));
   EXPECT_FALSE(engine::alive(v.continue2_C)) << "no try-again after a right answer";
@@ -223,8 +227,8 @@ TEST(RightAnswer, WithThirtyLeftScoresThreePoints) {
   QuestionGame q;
   q.ask();
   q.toTick(1);
-  V().countDown = 30;
-  q.tapPane(V().correctAnswer);
+  questionVars().countDown = 30;
+  q.tapPane(questionVars().correctAnswer);
   q.t.advance(14 * 5);
   EXPECT_EQ(G().integer("score"), 3);
   bool crowd = false;
@@ -240,20 +244,20 @@ TEST(WrongAnswer, CostsALifeAndOffersTheBibleWithASecondTry) {
   const int wrong = q.wrongPosition();
   q.tapPane(wrong);
   Vars& v = V();
-  EXPECT_FALSE(v.countDownActive);
+  EXPECT_FALSE(questionVars().countDownActive);
   EXPECT_EQ(G().integer("lives"), 9);
   EXPECT_EQ(v.thisAnswerRight, "no");
-  EXPECT_EQ(v.questionCompletion, 0);
-  EXPECT_EQ(engine::lockAlive(v.answerPane_D[static_cast<size_t>(wrong - 1)])->fill.top.r, 1);
+  EXPECT_EQ(questionVars().questionCompletion, 0);
+  EXPECT_EQ(engine::lockAlive(questionVars().answerPane_D[static_cast<size_t>(wrong - 1)])->fill.top.r, 1);
   for (int p = 1; p <= 5; ++p)
     if (p != wrong) {
-      EXPECT_FALSE(engine::lockAlive(v.answerPane_D[static_cast<size_t>(p - 1)])->visible);
+      EXPECT_FALSE(engine::lockAlive(questionVars().answerPane_D[static_cast<size_t>(p - 1)])->visible);
     }
   EXPECT_EQ(engine::lockAlive(v.tryAgain_D)->text(), "Read Answer in Bible & Try Again");
   q.t.advance(500);
-  auto pane = engine::lockAlive(v.answerPane_D[static_cast<size_t>(wrong - 1)]);
+  auto pane = engine::lockAlive(questionVars().answerPane_D[static_cast<size_t>(wrong - 1)]);
   auto button = engine::lockAlive(v.hilightTryAgain_D);
-  EXPECT_NEAR(pane->y, engine::lockAlive(v.answerPane_D[0])->y, 0.01) << "moved to the first pane's place";
+  EXPECT_NEAR(pane->y, engine::lockAlive(questionVars().answerPane_D[0])->y, 0.01) << "moved to the first pane's place";
   EXPECT_NEAR(button->y, pane->y + pane->height + 0.05 * v.H, 0.01);
   // The highlight blinks 20 times, 300 ms apart.
   q.t.advance(300 - 500 % 300);
@@ -291,7 +295,7 @@ TEST(Certificates, TheLastQuestionOfACategoryEarnsItsCertificateAndTheFifthTheSi
     G().set("questionCounterPerCategory", json::array({0, 2, 1, 1, 1, 1}));
     G().set("certsEarned", "NYYYYN");
     q.ask(2);
-    if (how == Right) q.tapPane(V().correctAnswer);
+    if (how == Right) q.tapPane(questionVars().correctAnswer);
     if (how == Wrong) q.tapPane(q.wrongPosition());
     if (how == TimeOut) q.t.advance(1000 + 18 * 1540);
     EXPECT_EQ(G().text("certsEarned"), "YYYYYY") << how;
@@ -322,7 +326,7 @@ TEST(EndOfGame, UpdatesTheBestAccuracyOnlyWhenBeatenAndTellsTheServer) {
     G().set("bestFinishedAccuracy", c.best);
     G().set("score", 120);
     q.ask(2);
-    q.tapPane(V().correctAnswer);
+    q.tapPane(questionVars().correctAnswer);
     EXPECT_EQ(G().num("accuracy"), 50);
     EXPECT_EQ(G().num("bestFinishedAccuracy"), c.expectedBest);
     if (c.best < 50) {
@@ -346,7 +350,7 @@ TEST(Meter, ProgressBarsAreCancelled) {
   grow.target = bar;
   grow.time = 1500;
   grow.to.width = 100.0f;
-  V().meterTransition1 = game().loop.tween(grow);
+  progressVars().meterTransition1 = game().loop.tween(grow);
   cancelMeterTransitions();
   q.t.advance(1500);
   EXPECT_EQ(bar->width, 0);

@@ -6,6 +6,7 @@
 #include "app/scheduler.h"
 #include "play/economy.h"
 #include "support/test_game.h"
+#include "play/economy_vars.h"
 
 using namespace lumora;
 using lumora::testing::TestGame;
@@ -81,7 +82,7 @@ struct Spin {
     t.advance(700);  // faded in
   }
   void touchWheel() {
-    auto wheel = engine::lockAlive(V().wheel_D);
+    auto wheel = engine::lockAlive(economyVars().wheel_D);
     ASSERT_TRUE(wheel);
     const auto b = wheel->stageBounds();
     t.tap((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);
@@ -140,21 +141,21 @@ TEST(SpinScreen, ATouchTurnsTheWheelOntoACategoryAndLeadsToItsQuestion) {
   s.open();
   ASSERT_TRUE(displayed(V().G_spin));
   ASSERT_TRUE(displayed(V().G_icons));
-  auto wheel = engine::lockAlive(V().wheel_D);
+  auto wheel = engine::lockAlive(economyVars().wheel_D);
   const float y0 = wheel->y;
-  const double rise = (V().originalSpinY - 0.25 * V().H) / 2;
+  const double rise = (economyVars().originalSpinY - 0.25 * V().H) / 2;
   s.touchWheel();
-  EXPECT_EQ(V().rdm, 2);
-  EXPECT_GE(V().endingRotation, 136);
-  EXPECT_LE(V().endingRotation, 165);
+  EXPECT_EQ(economyVars().rdm, 2);
+  EXPECT_GE(economyVars().endingRotation, 136);
+  EXPECT_LE(economyVars().endingRotation, 165);
   EXPECT_FLOAT_EQ(wheel->rotation, 720);
   EXPECT_FLOAT_EQ(engine::lockAlive(V().close_D)->alpha, 0);
   const double landing = s.untilLanded();
   EXPECT_LT(landing, 2200) << "the watch lands within 4 degrees of the end";
   EXPECT_GT(s.sounds("metal.mp3"), 5u) << "the pointer ticks past the pins";
   EXPECT_EQ(V().spinResult, 2);
-  EXPECT_FLOAT_EQ(V().currentCategoryFill.g, 231 / 255.0f);
-  EXPECT_EQ(V().spinResultText, "Category 1 #1");
+  EXPECT_FLOAT_EQ(economyVars().currentCategoryFill.g, 231 / 255.0f);
+  EXPECT_EQ(economyVars().spinResultText, "Category 1 #1");
   EXPECT_EQ(textsContaining(game().stage.root(), "Question #1").size(), 1u);
   EXPECT_EQ(G().integer("gameMusicCounter"), 1) << "the tune wraps from 7 to 1";
   const auto music = s.t.mixer().callsOf("music").back();
@@ -164,7 +165,7 @@ TEST(SpinScreen, ATouchTurnsTheWheelOntoACategoryAndLeadsToItsQuestion) {
   const double landedAt = game().loop.now();
   s.t.advance(2200);
   EXPECT_NEAR(wheel->y, y0 - rise, 1e-3);
-  EXPECT_NEAR(wheel->rotation, V().endingRotation, 1e-3);
+  EXPECT_NEAR(wheel->rotation, economyVars().endingRotation, 1e-3);
   ASSERT_EQ(s.reached.screens(), std::vector<std::string>{"questionScreen"});
   EXPECT_DOUBLE_EQ(s.reached.screenTimes()[0], landedAt + 1000);
   // One category per showing: the wheel takes no further touch.
@@ -193,9 +194,9 @@ TEST(SpinScreen, FreeGoldPaysThreeCoinsAndTurnsTheWheelAgain) {
   counters({0, 21, 21, 21, 5, 21});
   G().set("numberOfQuestionsAnswered", 80);
   s.open();
-  auto wheel = engine::lockAlive(V().wheel_D);
+  auto wheel = engine::lockAlive(economyVars().wheel_D);
   s.touchWheel();
-  EXPECT_EQ(V().rdm, 1);
+  EXPECT_EQ(economyVars().rdm, 1);
   s.untilLanded();
   EXPECT_EQ(V().spinResult, 1);
   EXPECT_EQ(textsContaining(game().stage.root(), "3 Gold").size(), 1u);
@@ -207,7 +208,7 @@ TEST(SpinScreen, FreeGoldPaysThreeCoinsAndTurnsTheWheelAgain) {
   s.t.advance(1000);  // past the end of the first turn: the wheel has risen
   const float risen = wheel->y;
   s.t.advance(1300);  // 500 ms after the landing, the gold and the second turn
-  EXPECT_EQ(V().rdm, 5);
+  EXPECT_EQ(economyVars().rdm, 5);
   s.untilLanded();
   EXPECT_EQ(V().spinResult, 5);
   EXPECT_FLOAT_EQ(wheel->y, risen) << "the assembly rises only once";
@@ -239,9 +240,9 @@ TEST(SpinScreen, ArrivalPaysTheRegistrationRewardOrOpensTheMenuOrAsks) {
     Spin s;
     G().set("lives", 0);
     G().set("goldCoins", 0);
-    V().getRewardForRegistration = true;
+    economyVars().getRewardForRegistration = true;
     s.open();
-    EXPECT_FALSE(V().getRewardForRegistration);
+    EXPECT_FALSE(economyVars().getRewardForRegistration);
     EXPECT_TRUE(textsContaining(game().stage.root(), "Out of Lives").empty()) << "the reward comes first";
     s.t.advance(975 - 700 + 10 * 250 + 400);
     EXPECT_EQ(G().integer("lives"), 5);

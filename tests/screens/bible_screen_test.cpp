@@ -6,6 +6,8 @@
 #include "app/scheduler.h"
 #include "play/progress_test_support.h"
 #include "support/test_game.h"
+#include "play/progress_vars.h"
+#include "play/question_vars.h"
 
 using namespace lumora;
 using lumora::testing::TestGame;
@@ -19,10 +21,9 @@ const char* kJohn =
 const char* kActs = "{1:8}But you will receive power.\n{1:9}When he had said these things.\n";
 
 void ask(const std::string& question, std::vector<std::string> books, std::vector<std::string> verses) {
-  Vars& v = V();
-  v.question = question;
-  v.bookRefs = std::move(books);
-  v.verseRefs = std::move(verses);
+  questionVars().question = question;
+  questionVars().bookRefs = std::move(books);
+  questionVars().verseRefs = std::move(verses);
 }
 
 // The texts of the scrolling content, top to bottom.
@@ -67,9 +68,9 @@ TEST_F(Reader, ShowsTheQuestionTheReferenceAndTheVerses) {
   EXPECT_EQ(lines[1], "John 3:16-18");
   EXPECT_EQ(lines[2], "16  For God so loved the world.");
   EXPECT_EQ(lines[4], "18  He who believes is not judged.");
-  EXPECT_EQ(V().answerBookNumber, 43);
+  EXPECT_EQ(questionVars().answerBookNumber, 43);
   EXPECT_EQ(V().lastQuestionTriedToReanswer, "Who so loved the world?");
-  EXPECT_FALSE(displayed(V().nextRef_C)) << "one passage: no next-reference button";
+  EXPECT_FALSE(displayed(progressVars().nextRef_C)) << "one passage: no next-reference button";
   // It slides in from below and shows continue 1 ms after it is built.
   EXPECT_FLOAT_EQ(engine::lockAlive(V().G_readBible)->y, static_cast<float>(V().FH));
   t.advance(1);
@@ -97,7 +98,7 @@ TEST_F(Reader, TheNextReferenceButtonStepsThroughThePassagesAndRoundAgain) {
   readBibleScreen();
   for (const char* expected : {"Acts 1:8", "John 5:3", "John 3:16"}) {
     t.advance(650);
-    auto disc = engine::lockAlive(V().nextRef_C);
+    auto disc = engine::lockAlive(progressVars().nextRef_C);
     ASSERT_TRUE(disc);
     tapOn(*disc);
     EXPECT_FALSE(displayed(V().G_readBible));
@@ -147,7 +148,7 @@ TEST_F(Reader, ARegisteredFacebookPlayerCanShareTheVerse) {
   tapOn(*icon);
   ASSERT_EQ(shares.size(), 1u);
   EXPECT_EQ(shares[0][0]["phase"], "ended");
-  EXPECT_EQ(V().bibleShareText, "Acts 1:8 - 8  But you will receive power.");
+  EXPECT_EQ(progressVars().bibleShareText, "Acts 1:8 - 8  But you will receive power.");
 }
 
 TEST_F(Reader, AMissingVerseAndAWrongBookAreShownAndLogged) {

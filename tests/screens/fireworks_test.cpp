@@ -6,6 +6,8 @@
 #include "app/scheduler.h"
 #include "play/question_fixture.h"
 #include "support/test_game.h"
+#include "play/progress_vars.h"
+#include "play/question_vars.h"
 
 using namespace lumora;
 using lumora::testing::TestGame;
@@ -111,8 +113,8 @@ TEST(BigFirework, RisesToTheAnswerAndBursts) {
   EXPECT_EQ(group->children().size(), 350u);
   // All arrive together at 10 + 10 c + (1000 - 10 c) ms, at the first pane's centre.
   q.t.advance(500);
-  const engine::Rect pane = engine::lockAlive(V().answerPane_D[0])->stageBounds();
-  auto last = engine::lockAlive(V().circles_D.back());
+  const engine::Rect pane = engine::lockAlive(questionVars().answerPane_D[0])->stageBounds();
+  auto last = engine::lockAlive(questionVars().circles_D.back());
   EXPECT_NEAR(last->y, (pane.y1 + pane.y2) / 2, 0.01);
   EXPECT_NEAR(last->x, V().MW, 0.01);
   EXPECT_EQ(last->alpha, 0.5f);
@@ -154,7 +156,7 @@ TEST(LightRays, TwentyEmittersAndTheHalfwayCall) {
 TEST(RewardStars, NeverInsideTheRectanglesAndUntilTheButton) {
   TestGame t;
   t.start();
-  V().levelUpGreatButtonPressed = false;
+  progressVars().levelUpGreatButtonPressed = false;
   const engine::Rect keep{-1, -1, static_cast<float>(V().W + 1), static_cast<float>(V().H / 2)};
   showRewardFireworks({keep});
   auto group = engine::lockAlive(V().G_rewardFireworks);
@@ -167,7 +169,7 @@ TEST(RewardStars, NeverInsideTheRectanglesAndUntilTheButton) {
     t.advance(50);
   }
   EXPECT_GT(seen, 100u);
-  V().levelUpGreatButtonPressed = true;
+  progressVars().levelUpGreatButtonPressed = true;
   t.advance(50 + 550);
   EXPECT_TRUE(group->children().empty());
   EXPECT_TRUE(engine::alive(V().G_rewardFireworks));

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/all_ops.h"
-#include "app/startup.h"
+#include "game/all_ops.h"
+#include "game/startup.h"
 #include "platform/desktop.h"
 
 namespace {

@@ -30,7 +30,7 @@ struct FixtureQuestion {
 class BankGame {
  public:
   BankGame() {
-    game().v = std::make_unique<Vars>();
+    game().v = newVars();
     initializeRegularGlobalVariablesOnce();
     setUnsetGamerVariables();
   }

@@ -9,6 +9,7 @@
 #include "app/saved_game.h"
 #include "play/question.h"
 #include "support/test_game.h"
+#include "play/question_vars.h"
 
 using namespace lumora;
 using lumora::testing::TestGame;
@@ -79,7 +80,7 @@ TEST(EndOfGameSetUp, OneLeftPerCategoryAndTheNextFiveAnswersFinishTheGame) {
     b.t.advance(1000);
     engine::TouchEvent ended;
     ended.phase = engine::Phase::Ended;
-    L_questionAnswered(ended, slot % 2 == 0 ? V().correctAnswer : V().correctAnswer % 4 + 1);
+    L_questionAnswered(ended, slot % 2 == 0 ? questionVars().correctAnswer : questionVars().correctAnswer % 4 + 1);
     b.t.advance(2000);
   }
   EXPECT_EQ(G().integer("numberOfQuestionsAnswered"), V().totalNumberOfQuestions);

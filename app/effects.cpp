@@ -1,10 +1,10 @@
-#include "screens/effects.h"
+#include "app/effects.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/game.h"
-#include "screens/sound.h"
+#include "app/sound.h"
 
 namespace lumora {
 
@@ -59,8 +59,8 @@ std::optional<RotatingCircles> showRotatingCircles(engine::Node* group, engine::
   const engine::Rect b = target->stageBounds();
   const engine::Point origin = group->localToStage({0, 0});
   const float side = 1.15f * b.height();
-  auto img = engine::newImage(group, game().resourcePath("images/whitecircles.png"),
-                              (b.x1 + b.x2) / 2 - origin.x, (b.y1 + b.y2) / 2 - origin.y, side, side);
+  auto img = engine::newImage(group, game().resourcePath("images/whitecircles.png"), (b.x1 + b.x2) / 2 - origin.x,
+                              (b.y1 + b.y2) / 2 - origin.y, side, side);
   img->anchorX = img->anchorY = 0.5f;
   img->alpha = 0;
   const double wait = delay ? *delay : 0;

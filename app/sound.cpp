@@ -1,4 +1,4 @@
-#include "screens/sound.h"
+#include "app/sound.h"
 
 #include "app/game.h"
 
@@ -45,7 +45,8 @@ void initSoundAndMusic() {
   v.s_crowd1 = load("newcrowd1.mp3");
   v.s_crowd2 = load("newcrowd2.mp3");
   v.s_crowdscream = load("newcrowdscream.mp3");
-  for (int i = 0; i < 4; ++i) v.fireworkSounds[static_cast<size_t>(i)] = load("firework" + std::to_string(i + 1) + ".mp3");
+  for (int i = 0; i < 4; ++i)
+    v.fireworkSounds[static_cast<size_t>(i)] = load("firework" + std::to_string(i + 1) + ".mp3");
   v.s_bomb = load("bomb.mp3");
   v.s_gong1 = load("gong-a.mp3");
   v.s_gong2 = load("gong-b.mp3");

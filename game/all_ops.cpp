@@ -1,6 +1,7 @@
-#include "app/all_ops.h"
+#include "game/all_ops.h"
 
-#include "app/startup.h"
+#include "game/startup.h"
+#include "screens/advert.h"
 #include "engage/notifications.h"
 #include "engage/sharing.h"
 #include "engage/store.h"
@@ -20,6 +21,7 @@ namespace lumora {
 
 void registerAllOps() {
   registerStartupOps();
+  registerAdvertOps();
   registerHubOps();
   registerFollowupOps();
   registerQuestionOps();

@@ -1,4 +1,5 @@
-#include "app/startup.h"
+#include "game/startup.h"
+#include "screens/advert.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,8 @@ TEST(StartUp, TheFirstScreenFollowsTheSavedRecord) {
     t.advance(1);
     EXPECT_TRUE(t.logged(c.scheduled)) << c.record;
     size_t firstScreens = 0;
-    for (const char* screen : {"connectScreen", "titleScreen", "progressAndRankingScreen", "disclaimerScreen",
-                               "ageSelectionScreen"})
+    for (const char* screen :
+         {"connectScreen", "titleScreen", "progressAndRankingScreen", "disclaimerScreen", "ageSelectionScreen"})
       firstScreens += t.countLogged(std::string("go2 {1, ") + screen);
     EXPECT_EQ(firstScreens, 1u) << "exactly one first screen";
   }

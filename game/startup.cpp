@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "game/startup.h"
 
 #include <algorithm>
 
@@ -7,9 +7,10 @@
 #include "app/system.h"
 #include "app/widgets.h"
 #include "online/gamecenter.h"
+#include "screens/advert.h"
 #include "play/bank.h"
-#include "screens/effects.h"
-#include "screens/sound.h"
+#include "app/effects.h"
+#include "app/sound.h"
 #include "tools/self_play.h"
 
 namespace lumora {
@@ -27,17 +28,12 @@ std::string hostPrefix(const std::string& address) {
 
 Op startGameOp() { return op("startGame", startGame); }
 Op continueAtStartUpOp() { return op("continueAtStartUp", continueAtStartUp); }
-Op adScreenOp() {
-  return opWithArgs("adScreen", [](const Args& a) { adScreen(!a.empty() && a[0].is_boolean() && a[0].get<bool>()); });
-}
 
 }  // namespace
 
 void registerStartupOps() {
   registerOp(startGameOp());
   registerOp(continueAtStartUpOp());
-  registerOp(adScreenOp());
-  registerOp(op("removeAd", removeAd));
 }
 
 void launch() {
@@ -59,7 +55,7 @@ void startGame() {
   logLine("******************** startGame");
   clearPreviouslyDisplayedScreens();
   if (game().mixer) game().mixer->stop(0);
-  game().v = std::make_unique<Vars>();
+  game().v = newVars();
   game().g = Record{};
   const std::string server = game().options.server.empty() ? game().settings.server : game().options.server;
   V().serverPrefix = hostPrefix(server);
@@ -104,7 +100,7 @@ void continueGame() {
   zprint('a', "splash hold: " + formatNumber(d) + " ms");
   if (V().adAtStartOfGame == "on" && G().text("clickedAd") != "YES" && !game().flags.shownAdAlready) {
     game().flags.shownAdAlready = true;
-    go2(GoTo{d, adScreenOp(), json::array({false})});
+    go2(GoTo{d, namedOp("adScreen"), json::array({false})});
   } else {
     go2(GoTo{d, continueAtStartUpOp()});
   }
@@ -143,8 +139,8 @@ void splashScreen() {
   engine::Node& root = game().stage.root();
   engine::removeAndForget(v.background_D);
   const float side = static_cast<float>(1.25 * v.H);
-  auto bg = engine::newRect(nullptr, static_cast<float>(v.MW) - side / 2, static_cast<float>(v.MH) - side / 2, side,
-                            side);
+  auto bg =
+      engine::newRect(nullptr, static_cast<float>(v.MW) - side / 2, static_cast<float>(v.MH) - side / 2, side, side);
   bg->fill = engine::Paint::vertical({0, 0, 0.8f, 1}, {0, 0, 0.1f, 0.1f});
   root.insertAt(0, bg);
   v.background_D = bg;
@@ -181,87 +177,7 @@ void splashScreen() {
 }
 
 void L_startMusic() {
-  if (G().text("agreeToTerms") == "yes" && V().currentMusic != V().startGameMusic)
-    playMusic(V().startGameMusic, -1);
-}
-
-void adScreen(bool force) {
-  Vars& v = V();
-  if (v.firstAndOnlyAdDisplay && !force) return;
-  v.firstAndOnlyAdDisplay = true;
-  engine::removeAndForget(v.G_ad);
-  auto g = engine::newGroup(&game().stage.root());
-  v.G_ad = g;
-  auto backdrop = engine::newRect(g.get(), 0, 0, static_cast<float>(v.W), static_cast<float>(v.H));
-  backdrop->fill = engine::Paint::solid(v.color2a);
-  const double w = v.H * std::min(v.W / v.H, 0.625);
-  auto picture = engine::newImage(g.get(), game().resourcePath("images_title_specific/" + v.adFilename),
-                                  static_cast<float>((v.W - w) / 2), 0, static_cast<float>(w), static_cast<float>(v.H));
-  v.ad_D = picture;
-  engine::removeAndForget(v.G_title);
-  v.moreGames = true;
-  // The picture takes every touch on the screen, the close mark's included.
-  backdrop->onTouch = [](engine::TouchEvent& e) {
-    adTouch(e);
-    return true;
-  };
-  callOp("reportPage", {1});
-  const float side = static_cast<float>(0.095 * v.W);
-  auto mark = engine::newImage(g.get(), game().resourcePath("images/closebuttonblack.png"),
-                               static_cast<float>(v.W - 0.0575 * v.W), static_cast<float>(0.03 * v.H), side, side);
-  mark->anchorX = mark->anchorY = 0.5f;
-  engine::TweenSpec turn;
-  turn.target = mark;
-  turn.time = 6000;
-  turn.to.rotation = 360.0f;
-  turn.iterations = 0;
-  game().loop.tween(turn);
-}
-
-void adTouch(engine::TouchEvent& e) {
-  if (e.phase != engine::Phase::Ended) return;
-  Vars& v = V();
-  const bool closeZone = e.x > 0.8 * v.W && e.y < 0.075 * v.H;
-  const GoTo update{1, namedOp("accessDB"), json::array({json{{"command", "updateMainGameVariables"}}})};
-  if (closeZone) {
-    if (G().text("clickedAd") != "YES") {
-      G().set("clickedAd", "NO");
-      saveGame();
-      go2(update);
-    }
-    removeAd();
-    continueAtStartUp();
-    return;
-  }
-  auto notice = [] {
-    showAlert("Please Note",
-              "The Ad you clicked on will take you to the download page of 'another' great Vespera brand game. "
-              "Enjoy! But please, come back later to enjoy this game!",
-              {"Okay"}, [](const json& event) {
-                if (event.value("action", "") != "clicked") return;
-                game().platform->device->openUrl(V().adDownloadLink);
-                game().loop.after(1000, [] {
-                  removeAd();
-                  continueAtStartUp();
-                });
-              });
-  };
-  if (G().text("clickedAd") != "YES") {
-    G().set("clickedAd", "YES");
-    saveGame();
-    go2(update);
-    game().loop.after(1000, notice);
-  } else {
-    notice();
-  }
-}
-
-void removeAd() {
-  Vars& v = V();
-  if (!displayed(v.G_ad)) return;
-  engine::removeAndForget(v.ad_D);
-  engine::removeAndForget(v.G_ad);
-  v.moreGames = false;
+  if (G().text("agreeToTerms") == "yes" && V().currentMusic != V().startGameMusic) playMusic(V().startGameMusic, -1);
 }
 
 }  // namespace lumora

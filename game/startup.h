@@ -17,9 +17,6 @@ void continueAtStartUp();
 void clearPreviouslyDisplayedScreens();
 void splashScreen();
 void L_startMusic();
-void adScreen(bool force);
-void adTouch(engine::TouchEvent& event);
-void removeAd();
 // Registers the operations of this module by name.
 void registerStartupOps();
 
