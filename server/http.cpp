@@ -1,7 +1,5 @@
 #include "server/http.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -84,38 +82,32 @@ GameServer::GameServer(const Settings& settings, Store& store, ServerLog& log)
       geoipError_ = e.what();
     }
   }
+  FrontLimits limits;
+  limits.workers = settings_.threads;
+  limits.perAddress = settings_.connectionsPerAddress;
+  limits.maxConnections = settings_.maxConnections;
+  limits.headerTimeoutMs = limits.bodyTimeoutMs = settings_.requestTimeout * 1000;
+  limits.idleTimeoutMs = settings_.keepAliveTimeout * 1000;
+  http_ = std::make_unique<Front>(limits);
   if (!settings_.certificate.empty() && !settings_.privateKey.empty())
-    http_ = std::make_unique<httplib::SSLServer>(settings_.certificate.c_str(), settings_.privateKey.c_str());
-  else
-    http_ = std::make_unique<httplib::Server>();
-  const int threads = settings_.threads;
-  http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  http_->set_read_timeout(5, 0);
-  http_->set_write_timeout(5, 0);
-  http_->set_keep_alive_max_count(1000);
-  http_->set_tcp_nodelay(true);  // replies are one small write: no waiting for the delayed ACK
-  http_->set_payload_max_length(1024);
-  http_->set_socket_options([this](int sock) {
-    httplib::default_socket_options(sock);
-    listening_ = sock;
-  });
+    http_->useTls(settings_.certificate, settings_.privateKey, tlsError_);
   const auto reply = [](httplib::Response& res, const Answer& answer) {
     res.status = answer.status;
     res.set_content(answer.body, answer.contentType.c_str());
   };
-  http_->Get(kDatabasePath, [this, reply](const httplib::Request& req, httplib::Response& res) {
+  http_->get(kDatabasePath, [this, reply](const httplib::Request& req, httplib::Response& res) {
     reply(res, database(req.target, callerAddress(req, settings_.trustForwardedFor)));
   });
-  http_->Get(kLocationPath, [this, reply](const httplib::Request& req, httplib::Response& res) {
+  http_->get(kLocationPath, [this, reply](const httplib::Request& req, httplib::Response& res) {
     reply(res, location(req.target, callerAddress(req, settings_.trustForwardedFor)));
   });
   if (settings_.sandboxPictures)
-    http_->Get(kSandboxPicturePath, [](const httplib::Request& req, httplib::Response& res) {
+    http_->get(kSandboxPicturePath, [](const httplib::Request& req, httplib::Response& res) {
       const auto picture = sandboxPicture(req.matches[1].str());
       if (!picture) return void(res.status = 404);
       res.set_content(*picture, "image/bmp");
     });
-  http_->set_exception_handler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+  http_->setExceptionHandler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     log_.write("http: a request failed inside the server");
     res.status = 500;
     res.set_content("{\"success\":false,\"result\":[],\"error\":\"server error\"}", "application/json");
@@ -129,18 +121,14 @@ int GameServer::bind() {
     log_.write("geoip: " + geoipError_);
     return -1;
   }
-  if (!http_->is_valid()) {
-    log_.write("http: the certificate or its key cannot be used");
+  if (!tlsError_.empty()) {
+    log_.write("http: " + tlsError_);
     return -1;
   }
-  const int port = settings_.port == 0 ? http_->bind_to_any_port(settings_.listen)
-                                      : (http_->bind_to_port(settings_.listen, settings_.port) ? settings_.port : -1);
-  // The library listens with a backlog of 5; many players connecting at once need more than that.
-  if (port > 0 && listening_ >= 0) ::listen(listening_, 1024);
-  return port;
+  return http_->bind(settings_.listen, settings_.port);
 }
 
-void GameServer::serve() { http_->listen_after_bind(); }
+void GameServer::serve() { http_->serve(); }
 
 void GameServer::stop() {
   if (http_) http_->stop();

@@ -8,13 +8,10 @@
 #include <mutex>
 #include <string>
 
+#include "server/front.h"
 #include "server/log.h"
 #include "server/settings.h"
 #include "server/store.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace lumora::server {
 
@@ -68,10 +65,10 @@ class GameServer {
   Store& store_;
   ServerLog& log_;
   RateLimiter limiter_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<Front> http_;
   std::unique_ptr<GeoIp> geoip_;  // when a GeoIP database is configured
   std::string geoipError_;        // why the configured database cannot be used
-  int listening_ = -1;  // the listening socket, once bound
+  std::string tlsError_;          // why the configured certificate cannot be used
 
   // The decoded statement of a request, after the rate limit and the checksum; else the answer to give.
   bool readQuery(const std::string& target, const std::string& address, const char* script, std::string& statement,

@@ -1,6 +1,7 @@
 // lumora-server: the game's database script and location script over HTTP(S).
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdio>
@@ -25,7 +26,8 @@ const char* kUsage =
     "settings (in the file as NAME = VALUE): listen, port, data, request-multiplier, location-text,\n"
     "  certificate, private-key, storage (sqlite|mariadb), mariadb-host, mariadb-port, mariadb-socket,\n"
     "  mariadb-user, mariadb-password, mariadb-database, ranking-interval, requests-per-minute,\n"
-    "  request-burst, threads, connections, trust-forwarded-for (yes|no), log, geoip (a MaxMind DB file),\n"
+    "  request-burst, threads, connections, connections-per-address, max-connections, request-timeout,\n"
+    "  keep-alive-timeout, trust-forwarded-for (yes|no), log, geoip (a MaxMind DB file),\n"
     "  sandbox-pictures (yes|no: made-up profile pictures on /v3.2/ID/picture, for trying the game on a desktop)\n";
 
 std::unique_ptr<lumora::server::Store> openStore(const lumora::server::Settings& s) {
@@ -114,6 +116,12 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  // Every open connection is a file descriptor: take all the process may have.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
   GameServer server(settings, *store, log);
   const int port = server.bind();
   if (port < 0) {

@@ -57,6 +57,10 @@ bool applySetting(Settings& s, const std::string& name, const std::string& value
       {"request-burst", integer(s.requestBurst, 1, 10'000'000)},
       {"threads", integer(s.threads, 1, 4096)},
       {"connections", integer(s.connections, 1, 1024)},
+      {"connections-per-address", integer(s.connectionsPerAddress, 0, 1'000'000)},
+      {"max-connections", integer(s.maxConnections, 1, 1'000'000)},
+      {"request-timeout", integer(s.requestTimeout, 1, 3600)},
+      {"keep-alive-timeout", integer(s.keepAliveTimeout, 1, 3600)},
       {"trust-forwarded-for",
        [&](const std::string& v) {
          if (v != "yes" && v != "no") return false;

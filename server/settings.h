@@ -21,7 +21,11 @@ struct Settings {
   int rankingInterval = 300;     // seconds between refills of the ranking
   int requestsPerMinute = 600;   // per address, 0 for no limit
   int requestBurst = 120;        // requests an address may send at once
-  int threads = 64;              // connections served at once
+  int threads = 64;              // requests served at once (idle connections take none)
+  int connectionsPerAddress = 64;  // connections one address may hold open, 0 for no cap
+  int maxConnections = 20000;    // connections open at once
+  int requestTimeout = 5;        // seconds for a request's head, and again for its body, from their first byte
+  int keepAliveTimeout = 5;      // seconds a connection may wait between requests
   int connections = 16;          // database connections
   bool trustForwardedFor = false;  // take the caller's address from X-Forwarded-For (behind a proxy)
   std::string log;               // a file, else standard error
