@@ -363,7 +363,7 @@ void Front::onEvent(Connection& c, std::uint32_t events) {
       bool blocked = false;
       if (!flush(c, blocked)) return close(c);
       if (blocked) return arm(c, true);
-      handBack(c);
+      handBack(c, now());
       return;
     }
     case State::Working:
@@ -526,17 +526,19 @@ void Front::answer(Connection& c) {
   c.keepAlive = keepAlive;
   c.in.erase(0, c.requestEnd);
   c.scanned = c.headEnd = c.requestEnd = 0;
+  // The next request's time starts with this reply, not with the moment this thread gets back to it.
+  const std::int64_t replied = now();
   bool blocked = false;
   if (!flush(c, blocked)) {
     c.keepAlive = false;
-    return handBack(c);
+    return handBack(c, replied);
   }
   if (blocked) {
     c.deadline = now() + limits_.writeTimeoutMs;
     c.state = State::Writing;
     return arm(c, true);
   }
-  handBack(c);
+  handBack(c, replied);
 }
 
 bool Front::flush(Connection& c, bool& blocked) {
@@ -567,10 +569,10 @@ bool Front::flush(Connection& c, bool& blocked) {
 }
 
 // After a reply: the connection waits for its next request, or is closed by the event thread.
-void Front::handBack(Connection& c) {
+void Front::handBack(Connection& c, std::int64_t replied) {
   if (!c.keepAlive) return closeSoon(c);
   ++c.served;
-  c.deadline = now() + (c.in.empty() ? limits_.idleTimeoutMs : limits_.headerTimeoutMs);
+  c.deadline = replied + (c.in.empty() ? limits_.idleTimeoutMs : limits_.headerTimeoutMs);
   c.state = State::Reading;
   advance(c);
 }

@@ -112,7 +112,7 @@ class Front {
   void answer(Connection& c);
   // Writes what is pending; false when the connection failed.
   bool flush(Connection& c, bool& blocked);
-  void handBack(Connection& c);
+  void handBack(Connection& c, std::int64_t replied);
   void dispatch(httplib::Request& req, httplib::Response& res);
 };
 
