@@ -395,10 +395,16 @@ void Front::readSome(Connection& c) {
     c.in.append(buffer, static_cast<size_t>(n));
     // One read is enough on a plain socket (level-triggered: more data wakes us again); TLS may hold
     // decrypted bytes that epoll cannot see, so it is drained up to a bound.
-    if (!c.ssl || c.in.size() > limits_.maxHead + limits_.maxBody) break;
+    if (!c.ssl || c.in.size() > headLimit(c) + limits_.maxBody) break;
   }
   if (wasEmpty && !c.in.empty()) c.deadline = now() + limits_.headerTimeoutMs;
   advance(c);
+}
+
+size_t Front::headLimit(const Connection& c) const {
+  const bool longer = !limits_.longHeadPrefix.empty() && c.in.compare(0, limits_.longHeadPrefix.size(),
+                                                                      limits_.longHeadPrefix) == 0;
+  return longer ? std::max(limits_.maxHead, limits_.maxLongHead) : limits_.maxHead;
 }
 
 void Front::advance(Connection& c) {
@@ -418,13 +424,13 @@ void Front::advance(Connection& c) {
       length = 2;
     }
     if (end == std::string::npos) {
-      if (c.in.size() > limits_.maxHead)
+      if (c.in.size() > headLimit(c))
         return finish(431, "RequestHeaderFieldsTooLarge: the request line and headers are too long.\n");
       c.scanned = c.in.size();
       return arm(c, false);
     }
     c.headEnd = end + length;
-    if (c.headEnd > limits_.maxHead)
+    if (c.headEnd > headLimit(c))
       return finish(431, "RequestHeaderFieldsTooLarge: the request line and headers are too long.\n");
     size_t contentLength = 0;
     bool bad = false, chunked = false;

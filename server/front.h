@@ -31,6 +31,9 @@ struct FrontLimits {
   int idleTimeoutMs = 5000;     // a kept-open connection between requests
   int writeTimeoutMs = 5000;    // for a reply the client does not read
   size_t maxHead = 8192;        // request line and headers
+  // Requests whose first bytes are these may have a head of up to maxLongHead (none when the prefix is empty).
+  std::string longHeadPrefix;
+  size_t maxLongHead = 0;
   size_t maxBody = 1024;
   int keepAliveRequests = 1000;  // requests on one connection before it is closed
   std::function<std::int64_t()> clock;  // milliseconds; a steady clock unless a test gives its own
@@ -98,6 +101,7 @@ class Front {
 
   std::int64_t now() const { return limits_.clock(); }
   void acceptAll();
+  size_t headLimit(const Connection& c) const;
   void refuse(int fd, const char* why);
   void onEvent(Connection& c, std::uint32_t events);
   void readSome(Connection& c);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "online/wire.h"
+#include "server/forwarded.h"
 #include "server/geoip.h"
 #include "server/reply.h"
 #include "server/sandbox_pictures.h"
@@ -18,7 +19,11 @@ std::int64_t nowMs() {
       .count();
 }
 
-Answer refused(const std::string& error, int status = 200) { return {status, refusalBody(error)}; }
+// A statement that the server would not run: a reply, with success false.
+Answer refused(const std::string& error) { return {200, refusalBody(error)}; }
+
+// A request turned away before any statement: not JSON, so that no client can take it for a reply.
+Answer turnedAway(int status, const std::string& text) { return {status, text + "\n", "text/plain"}; }
 
 std::string describeKey(const Statement& s) {
   if (s.keyColumn.empty()) return "";
@@ -41,15 +46,22 @@ std::int64_t nowUs() {
       .count();
 }
 
-// The address a request comes from: the peer, or the first X-Forwarded-For entry behind a trusted proxy.
-std::string callerAddress(const httplib::Request& req, bool trustForwardedFor) {
-  if (trustForwardedFor && req.has_header("X-Forwarded-For")) {
-    std::string first = req.get_header_value("X-Forwarded-For");
-    first = first.substr(0, first.find(','));
-    const size_t start = first.find_first_not_of(' ');
-    if (start != std::string::npos) return first.substr(start, first.find_last_not_of(' ') - start + 1);
-  }
-  return req.remote_addr;
+// The address a request comes from: the peer, or behind trusted proxies the caller they name.
+std::string callerAddress(const httplib::Request& req, const ProxyList& proxies) {
+  std::vector<std::string> forwarded;
+  for (size_t k = 0; k < req.get_header_value_count("X-Forwarded-For"); ++k)
+    forwarded.push_back(req.get_header_value("X-Forwarded-For", k));
+  return clientAddress(req.remote_addr, forwarded, proxies);
+}
+
+// What the log says of a statement that ran.
+std::string doneText(const Statement& s, const Outcome& outcome) {
+  const bool writes = s.action == Action::Insert || s.action == Action::Update;
+  const size_t rows = outcome.rows.empty() ? 0 : outcome.rows.size() - 1;
+  if (!writes) return " ok rows=" + std::to_string(rows);
+  const std::string changed = rows ? outcome.rows[1][0].value_or("0") : "0";
+  if (changed == "0") return s.action == Action::Update ? " ok, no row matched" : " ok, nothing inserted";
+  return " ok changed=" + changed;
 }
 
 }  // namespace
@@ -88,6 +100,10 @@ GameServer::GameServer(const Settings& settings, Store& store, ServerLog& log)
   limits.maxConnections = settings_.maxConnections;
   limits.headerTimeoutMs = limits.bodyTimeoutMs = settings_.requestTimeout * 1000;
   limits.idleTimeoutMs = settings_.keepAliveTimeout * 1000;
+  // A purchase report carries the store's receipt, tens of kilobytes, in its request line (the game's q comes
+  // first, URL-encoded); the statement reader bounds it again.
+  limits.longHeadPrefix = std::string("GET ") + kDatabasePath + "?q=INSERT+INTO+purchases+";
+  limits.maxLongHead = 3 * kMaxPurchaseStatementBytes + 4096;
   http_ = std::make_unique<Front>(limits);
   if (!settings_.certificate.empty() && !settings_.privateKey.empty())
     http_->useTls(settings_.certificate, settings_.privateKey, tlsError_);
@@ -95,11 +111,18 @@ GameServer::GameServer(const Settings& settings, Store& store, ServerLog& log)
     res.status = answer.status;
     res.set_content(answer.body, answer.contentType.c_str());
   };
-  http_->get(kDatabasePath, [this, reply](const httplib::Request& req, httplib::Response& res) {
-    reply(res, database(req.target, callerAddress(req, settings_.trustForwardedFor)));
+  // HEAD is answered by the GET routes; a HEAD must run nothing.
+  const auto onlyGet = [reply](const httplib::Request& req, httplib::Response& res) {
+    if (req.method == "GET") return true;
+    reply(res, turnedAway(405, "MethodNotAllowed: statements are sent with GET"));
+    res.set_header("Allow", "GET");
+    return false;
+  };
+  http_->get(kDatabasePath, [this, reply, onlyGet](const httplib::Request& req, httplib::Response& res) {
+    if (onlyGet(req, res)) reply(res, database(req.target, callerAddress(req, settings_.trustedProxies)));
   });
-  http_->get(kLocationPath, [this, reply](const httplib::Request& req, httplib::Response& res) {
-    reply(res, location(req.target, callerAddress(req, settings_.trustForwardedFor)));
+  http_->get(kLocationPath, [this, reply, onlyGet](const httplib::Request& req, httplib::Response& res) {
+    if (onlyGet(req, res)) reply(res, location(req.target, callerAddress(req, settings_.trustedProxies)));
   });
   if (settings_.sandboxPictures)
     http_->get(kSandboxPicturePath, [](const httplib::Request& req, httplib::Response& res) {
@@ -110,7 +133,7 @@ GameServer::GameServer(const Settings& settings, Store& store, ServerLog& log)
   http_->setExceptionHandler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     log_.write("http: a request failed inside the server");
     res.status = 500;
-    res.set_content("{\"success\":false,\"result\":[],\"error\":\"server error\"}", "application/json");
+    res.set_content("ServerError: the request failed inside the server\n", "text/plain");
   });
 }
 
@@ -138,7 +161,7 @@ bool GameServer::readQuery(const std::string& target, const std::string& address
                            std::string& statement, Answer& refusal) {
   if (!limiter_.allow(address, nowMs())) {
     log_.write(std::string(script) + " " + address + " refused: too many requests");
-    refusal = refused("TooManyRequests: slow down", 429);
+    refusal = turnedAway(429, "TooManyRequests: slow down");
     return false;
   }
   const size_t question = target.find('?');
@@ -156,7 +179,7 @@ bool GameServer::readQuery(const std::string& target, const std::string& address
       auto& slot = name == "q" ? q : checksum;
       if (slot) {
         log_.write(std::string(script) + " " + address + " refused: " + name + " given twice");
-        refusal = refused("the query names " + name + " twice");
+        refusal = turnedAway(400, "BadRequest: the query names " + name + " twice");
         return false;
       }
       slot = value;
@@ -166,7 +189,7 @@ bool GameServer::readQuery(const std::string& target, const std::string& address
   auto decoded = q ? wire::urldecode(*q) : std::nullopt;
   if (!decoded) {
     log_.write(std::string(script) + " " + address + " refused: no readable statement");
-    refusal = refused("no readable statement in q");
+    refusal = turnedAway(400, "BadRequest: no readable statement in q");
     return false;
   }
   statement = std::move(*decoded);
@@ -175,7 +198,7 @@ bool GameServer::readQuery(const std::string& target, const std::string& address
   if (!digits || std::stoll(*checksum) != wire::checksum(statement, settings_.requestMultiplier)) {
     log_.write(std::string(script) + " " + address + " refused: InvalidChecksumException (" +
                fingerprint(statement) + ")");
-    refusal = refused("InvalidChecksumException: the checksum does not match the statement");
+    refusal = turnedAway(400, "InvalidChecksumException: the checksum does not match the statement");
     return false;
   }
   return true;
@@ -196,19 +219,20 @@ Answer GameServer::database(const std::string& target, const std::string& addres
   const std::string what = "db " + address + " " + s.shape + describeKey(s);
   switch (outcome.status) {
     case Outcome::Status::Done:
-      log_.write(what + " ok rows=" + std::to_string(outcome.rows.empty() ? 0 : outcome.rows.size() - 1) +
-                 milliseconds(started));
+      log_.write(what + doneText(s, outcome) + milliseconds(started));
       return {200, replyBody(outcome.rows)};
     case Outcome::Status::Failed:
       log_.write(what + " failed: " + outcome.error + milliseconds(started));
       return refused("the database refused the statement; nothing was changed");
+    case Outcome::Status::Unknown:
+      log_.write(what + " outcome unknown: " + outcome.error + milliseconds(started));
+      // Not JSON on purpose, like every answer below: the game then carries on as after a lost reply.
+      return turnedAway(503, "DatabaseTimeout: the database did not answer in time; the change may still be made");
     case Outcome::Status::Unavailable:
       break;
   }
   log_.write(what + " unavailable: " + outcome.error + milliseconds(started));
-  // Not JSON on purpose: the game then carries on as after a lost reply, and chains nothing.
-  return {503, "DatabaseUnavailable: the database is out of reach for a moment; nothing was changed.\n",
-          "text/plain"};
+  return turnedAway(503, "DatabaseUnavailable: the database is out of reach for a moment; nothing was changed.");
 }
 
 Answer GameServer::location(const std::string& target, const std::string& address) {
@@ -217,7 +241,7 @@ Answer GameServer::location(const std::string& target, const std::string& addres
   if (!readQuery(target, address, "location", text, answer)) return answer;
   if (text != settings_.locationText) {
     log_.write("location " + address + " refused: wrong access text");
-    return refused("wrong access text");
+    return turnedAway(403, "Forbidden: wrong access text");
   }
   const std::optional<Place> place = geoip_ ? geoip_->find(address) : std::nullopt;
   const std::string where = !geoip_ ? "" : place && place->country ? " " + *place->country : " place unknown";

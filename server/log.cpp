@@ -21,7 +21,17 @@ bool ServerLog::toFile(const std::string& path) {
   std::lock_guard lock(mutex_);
   if (file_) std::fclose(file_);
   file_ = file;
+  path_ = path;
   return true;
+}
+
+bool ServerLog::reopen() {
+  std::string path;
+  {
+    std::lock_guard lock(mutex_);
+    path = path_;
+  }
+  return path.empty() || toFile(path);
 }
 
 void ServerLog::write(const std::string& line) {

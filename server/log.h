@@ -15,6 +15,9 @@ class ServerLog {
   ~ServerLog();
   // Appends to this file instead of standard error; false when it cannot be opened.
   bool toFile(const std::string& path);
+  // Opens the file again under its name, as log rotation expects after moving it away; false when it cannot
+  // (the old file is then kept).
+  bool reopen();
   void setQuiet(bool quiet) { quiet_ = quiet; }
   void write(const std::string& line);
   // The latest lines (at most 1000), for tests.
@@ -23,6 +26,7 @@ class ServerLog {
  private:
   mutable std::mutex mutex_;
   FILE* file_ = nullptr;
+  std::string path_;
   bool quiet_ = false;
   std::deque<std::string> recent_;
 };

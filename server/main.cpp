@@ -25,16 +25,17 @@ const char* kUsage =
     "usage: lumora-server [--config FILE] [--NAME VALUE ...] [--validate-email ID | --rank-now]\n"
     "settings (in the file as NAME = VALUE): listen, port, data, request-multiplier, location-text,\n"
     "  certificate, private-key, storage (sqlite|mariadb), mariadb-host, mariadb-port, mariadb-socket,\n"
-    "  mariadb-user, mariadb-password, mariadb-database, ranking-interval, requests-per-minute,\n"
+    "  mariadb-user, mariadb-password, mariadb-database, mariadb-timeout, ranking-interval, requests-per-minute,\n"
     "  request-burst, threads, connections, connections-per-address, max-connections, request-timeout,\n"
-    "  keep-alive-timeout, trust-forwarded-for (yes|no), log, geoip (a MaxMind DB file),\n"
+    "  keep-alive-timeout, trusted-proxies (the proxies' addresses or networks: X-Forwarded-For is read from\n"
+    "  the right up to the first address that is not one), log, geoip (a MaxMind DB file),\n"
     "  sandbox-pictures (yes|no: made-up profile pictures on /v3.2/ID/picture, for trying the game on a desktop)\n";
 
 std::unique_ptr<lumora::server::Store> openStore(const lumora::server::Settings& s) {
   if (s.storage == "mariadb") {
 #if LUMORA_SERVER_MARIADB
-    lumora::server::MariadbOptions options{s.mariadbHost, s.mariadbPort, s.mariadbSocket, s.mariadbUser,
-                                           s.mariadbPassword, s.mariadbDatabase};
+    lumora::server::MariadbOptions options{s.mariadbHost,     s.mariadbPort,     s.mariadbSocket, s.mariadbUser,
+                                           s.mariadbPassword, s.mariadbDatabase, s.mariadbTimeout};
     return std::make_unique<lumora::server::MariadbStore>(options, static_cast<size_t>(s.connections));
 #else
     throw std::runtime_error("this build has no MariaDB storage");
@@ -109,12 +110,12 @@ int main(int argc, char** argv) {
   RankingJob ranking(*store, log, std::chrono::seconds(settings.rankingInterval));
   if (rankNow) return ranking.runOnce().done() ? 0 : 1;
 
-  // SIGINT and SIGTERM are taken by one thread, which stops the server; every other thread has them blocked.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // SIGINT, SIGTERM and SIGHUP are taken by one thread, which stops the server or reopens the log; every other
+  // thread has them blocked, so that no signal lands in the middle of a request.
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) sigaddset(&signals, s);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   // Every open connection is a file descriptor: take all the process may have.
   rlimit files{};
@@ -131,17 +132,20 @@ int main(int argc, char** argv) {
   }
   log.write("listening on " + settings.listen + ":" + std::to_string(port) + " (" + settings.storage + ", " +
             (settings.certificate.empty() ? "http" : "https") + ")");
-  std::thread stopper([&] {
+  std::thread signalled([&] {
     int signal = 0;
-    sigwait(&stopSignals, &signal);
-    if (signal != SIGUSR1) log.write("signal " + std::to_string(signal) + ": stopping");
+    while (sigwait(&signals, &signal) == 0 && signal == SIGHUP) {
+      const bool reopened = log.reopen();
+      log.write(reopened ? "signal 1: log reopened" : "signal 1: the log cannot be reopened; writing on");
+    }
+    if (signal != SIGUSR1) log.write("signal " + std::to_string(signal) + ": stopping after the requests under way");
     server.stop();
   });
   ranking.start();
   server.serve();
   ranking.stop();
-  pthread_kill(stopper.native_handle(), SIGTERM);
-  stopper.join();
+  pthread_kill(signalled.native_handle(), SIGUSR1);
+  signalled.join();
   log.write("stopped");
   return 0;
 }

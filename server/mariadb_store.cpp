@@ -3,6 +3,8 @@
 #include <errmsg.h>
 #include <mysql.h>
 
+#include <poll.h>
+
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -16,21 +18,29 @@ namespace {
 // Errors after which the connection is gone (and a new one is opened for the next request).
 bool connectionLost(unsigned code) {
   switch (code) {
-    case CR_CONNECTION_ERROR:
-    case CR_CONN_HOST_ERROR:
-    case CR_SERVER_GONE_ERROR:
-    case CR_SERVER_LOST:
     case 1053:  // server shutdown in progress
     case 1927:  // connection killed
     case 4031:  // disconnected for inactivity
       return true;
     default:
-      return code == 2055;  // lost connection at a later stage
+      // Every error of the client library itself (2000 to 2999) means the conversation broke off.
+      return code >= 2000 && code < 3000;
   }
 }
 
+// Errors that the server reports when it gave up on a statement that it rolled back: busy, not wrong.
 bool busy(unsigned code) {
-  return code == 1205 /* lock wait timeout */ || code == 1213 /* deadlock */ || code == 1040 /* too many connections */;
+  switch (code) {
+    case 1040:  // too many connections
+    case 1205:  // lock wait timeout
+    case 1213:  // deadlock
+    case 1317:  // query interrupted
+    case 1969:  // statement timeout
+    case 3024:  // execution time exceeded
+      return true;
+    default:
+      return false;
+  }
 }
 
 class MariadbConnection : public Connection {
@@ -44,6 +54,14 @@ class MariadbConnection : public Connection {
   bool usable() const override { return !lost_; }
 
   Outcome query(const std::string& sql, const std::vector<Param>& params) override {
+    // Between statements the server sends nothing: a connection with something to read was closed by it (a
+    // restart, a time-out). Finding that out before sending keeps a statement that never left from being
+    // reported as one whose outcome is unknown.
+    pollfd waiting{mysql_get_socket(db_), POLLIN | POLLRDHUP, 0};
+    if (waiting.fd >= 0 && poll(&waiting, 1, 0) > 0) {
+      lost_ = true;
+      return Outcome::failed(Outcome::Status::Unavailable, "mariadb: the server closed the connection");
+    }
     return params.empty() ? plain(sql) : prepared(sql, params);
   }
 
@@ -52,11 +70,18 @@ class MariadbConnection : public Connection {
   bool lost_ = false;
   std::map<std::string, MYSQL_STMT*> prepared_;
 
-  Outcome error(unsigned code, const char* message) {
-    if (connectionLost(code)) lost_ = true;
-    const bool unavailable = connectionLost(code) || busy(code);
-    return Outcome::failed(unavailable ? Outcome::Status::Unavailable : Outcome::Status::Failed,
-                           "mariadb " + std::to_string(code) + ": " + message);
+  // sent: whether the statement may have reached the server (a lost connection then leaves its fate unknown).
+  Outcome error(unsigned code, const char* message, bool sent) {
+    Outcome::Status status = Outcome::Status::Failed;
+    if (connectionLost(code)) {
+      lost_ = true;
+      status = sent ? Outcome::Status::Unknown : Outcome::Status::Unavailable;
+    } else if (busy(code)) {
+      status = Outcome::Status::Unavailable;
+    } else if (code == 0) {
+      status = sent ? Outcome::Status::Unknown : Outcome::Status::Unavailable;
+    }
+    return Outcome::failed(status, "mariadb " + std::to_string(code) + ": " + message);
   }
 
   static Rows changed(my_ulonglong affected, my_ulonglong insertId) {
@@ -66,7 +91,7 @@ class MariadbConnection : public Connection {
 
   // A statement without values (schema, transactions, the ranking): the text protocol.
   Outcome plain(const std::string& sql) {
-    if (mysql_real_query(db_, sql.data(), sql.size()) != 0) return error(mysql_errno(db_), mysql_error(db_));
+    if (mysql_real_query(db_, sql.data(), sql.size()) != 0) return error(mysql_errno(db_), mysql_error(db_), true);
     Outcome outcome;
     bool first = true;
     do {
@@ -91,15 +116,21 @@ class MariadbConnection : public Connection {
       }
       if (result) mysql_free_result(result);
     } while (mysql_next_result(db_) == 0);
-    if (mysql_errno(db_)) return error(mysql_errno(db_), mysql_error(db_));
+    if (mysql_errno(db_)) return error(mysql_errno(db_), mysql_error(db_), true);
     return outcome;
   }
 
-  MYSQL_STMT* prepare(const std::string& sql) {
+  // The prepared statement; nothing when it cannot be prepared (the reason in failure).
+  MYSQL_STMT* prepare(const std::string& sql, Outcome& failure) {
     if (auto found = prepared_.find(sql); found != prepared_.end()) return found->second;
     MYSQL_STMT* statement = mysql_stmt_init(db_);
-    if (!statement) return nullptr;
+    if (!statement) {
+      failure = error(mysql_errno(db_), mysql_error(db_), false);
+      return nullptr;
+    }
     if (mysql_stmt_prepare(statement, sql.data(), sql.size()) != 0) {
+      // Preparing changes nothing, so a connection lost here leaves nothing unknown.
+      failure = error(mysql_stmt_errno(statement), mysql_stmt_error(statement), false);
       mysql_stmt_close(statement);
       return nullptr;
     }
@@ -110,8 +141,9 @@ class MariadbConnection : public Connection {
   }
 
   Outcome prepared(const std::string& sql, const std::vector<Param>& params) {
-    MYSQL_STMT* statement = prepare(sql);
-    if (!statement) return error(mysql_errno(db_), mysql_error(db_));
+    Outcome failure;
+    MYSQL_STMT* statement = prepare(sql, failure);
+    if (!statement) return failure;
     std::vector<MYSQL_BIND> binds(params.size());
     std::vector<long long> numbers(params.size());
     std::vector<unsigned long> lengths(params.size());
@@ -189,7 +221,7 @@ class MariadbConnection : public Connection {
 
   // A prepared statement that failed is closed, so that the next use prepares it again.
   Outcome forget(const std::string& sql, MYSQL_STMT* statement) {
-    Outcome outcome = error(mysql_stmt_errno(statement), mysql_stmt_error(statement));
+    Outcome outcome = error(mysql_stmt_errno(statement), mysql_stmt_error(statement), true);
     mysql_stmt_close(statement);
     prepared_.erase(sql);
     return outcome;
@@ -253,6 +285,16 @@ MariadbStore::MariadbStore(MariadbOptions options, size_t poolSize)
     Outcome done = setup->query(sql, {});
     if (!done.done()) throw std::runtime_error("cannot set up the database: " + done.error);
   }
+  // Databases made by earlier versions kept amounts to four decimals and receipts to 64 KiB.
+  const std::pair<const char*, const char*> widened[] = {{"amount", "double"}, {"tReceipt", "mediumtext"}};
+  for (const auto& [column, type] : widened) {
+    const Outcome found = setup->query("SELECT LOWER(`DATA_TYPE`) FROM `information_schema`.`COLUMNS` WHERE "
+                                       "`TABLE_SCHEMA` = '" + database + "' AND `TABLE_NAME` = 'purchases' AND "
+                                       "`COLUMN_NAME` = '" + column + "'", {});
+    if (!found.done() || found.rows.size() < 2 || found.rows[1][0] == std::string(type)) continue;
+    const Outcome altered = setup->query(std::string("ALTER TABLE `purchases` MODIFY `") + column + "` " + type, {});
+    if (!altered.done()) throw std::runtime_error("cannot widen purchases." + std::string(column) + ": " + altered.error);
+  }
 }
 
 std::unique_ptr<Connection> MariadbStore::connect(std::string& error) {
@@ -261,7 +303,7 @@ std::unique_ptr<Connection> MariadbStore::connect(std::string& error) {
     error = "out of memory";
     return nullptr;
   }
-  const unsigned connectTimeout = 3, ioTimeout = 10;
+  const unsigned connectTimeout = 3, ioTimeout = static_cast<unsigned>(options_.timeoutSeconds);
   mysql_optionsv(db, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
   mysql_optionsv(db, MYSQL_OPT_READ_TIMEOUT, &ioTimeout);
   mysql_optionsv(db, MYSQL_OPT_WRITE_TIMEOUT, &ioTimeout);

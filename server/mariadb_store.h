@@ -16,6 +16,7 @@ struct MariadbOptions {
   std::string user = "lumora";
   std::string password;
   std::string database = "lumora";
+  int timeoutSeconds = 10;  // how long an answer may take before the connection counts as broken
 };
 
 class MariadbStore : public SqlStore {

@@ -40,8 +40,8 @@ std::vector<Table> makeSchema() {
                            "level", "lives", "goldCoins", "certsEarned", "playerFirstLastName", "businessModel",
                            "gameName"})
     purchases.columns.push_back(text(name));
-  // Store receipts are long; the request line bounds them anyway.
-  for (auto c : {text("tReceipt", 8192), text("tIdentifier"), text("tDate"), text("tSignature", 2048)})
+  // Store receipts run to tens of kilobytes (an App Store receipt with many transactions more); a bound stays.
+  for (auto c : {text("tReceipt", kMaxReceiptBytes), text("tIdentifier"), text("tDate"), text("tSignature", 8192)})
     purchases.columns.push_back(c);
 
   Table livesForGold{"lives_for_gold",

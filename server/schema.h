@@ -13,8 +13,11 @@ enum class ColumnKind {
   Key,     // text that rows are looked up by (indexed)
   Text,    // any text the game sends
   Count,   // a whole number kept by the server
-  Amount,  // a decimal amount that is summed
+  Amount,  // a decimal amount that is summed (a double: the game writes up to 14 significant digits)
 };
+
+// The longest store receipt a purchase report may carry.
+inline constexpr size_t kMaxReceiptBytes = 128 * 1024;
 
 struct Column {
   std::string name;

@@ -52,6 +52,7 @@ bool applySetting(Settings& s, const std::string& name, const std::string& value
       {"mariadb-user", text(s.mariadbUser)},
       {"mariadb-password", text(s.mariadbPassword)},
       {"mariadb-database", text(s.mariadbDatabase)},
+      {"mariadb-timeout", integer(s.mariadbTimeout, 1, 3600)},
       {"ranking-interval", integer(s.rankingInterval, 1, 86400 * 7)},
       {"requests-per-minute", integer(s.requestsPerMinute, 0, 10'000'000)},
       {"request-burst", integer(s.requestBurst, 1, 10'000'000)},
@@ -61,10 +62,10 @@ bool applySetting(Settings& s, const std::string& name, const std::string& value
       {"max-connections", integer(s.maxConnections, 1, 1'000'000)},
       {"request-timeout", integer(s.requestTimeout, 1, 3600)},
       {"keep-alive-timeout", integer(s.keepAliveTimeout, 1, 3600)},
-      {"trust-forwarded-for",
+      {"trusted-proxies",
        [&](const std::string& v) {
-         if (v != "yes" && v != "no") return false;
-         return s.trustForwardedFor = v == "yes", true;
+         std::string why;
+         return s.trustedProxies.parse(v, why);
        }},
       {"sandbox-pictures",
        [&](const std::string& v) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "server/forwarded.h"
+
 namespace lumora::server {
 
 struct Settings {
@@ -18,6 +20,7 @@ struct Settings {
   std::string mariadbHost = "127.0.0.1";
   int mariadbPort = 3306;
   std::string mariadbSocket, mariadbUser = "lumora", mariadbPassword, mariadbDatabase = "lumora";
+  int mariadbTimeout = 10;       // seconds a statement may take before its connection counts as broken
   int rankingInterval = 300;     // seconds between refills of the ranking
   int requestsPerMinute = 600;   // per address, 0 for no limit
   int requestBurst = 120;        // requests an address may send at once
@@ -27,7 +30,7 @@ struct Settings {
   int requestTimeout = 5;        // seconds for a request's head, and again for its body, from their first byte
   int keepAliveTimeout = 5;      // seconds a connection may wait between requests
   int connections = 16;          // database connections
-  bool trustForwardedFor = false;  // take the caller's address from X-Forwarded-For (behind a proxy)
+  ProxyList trustedProxies;      // peers whose X-Forwarded-For is believed (the proxies in front of the server)
   std::string log;               // a file, else standard error
   std::string geoip;             // a MaxMind DB file: the location reply then tells where the caller is
   bool sandboxPictures = false;  // serve made-up profile pictures on the Graph API's path (for desktop tries)

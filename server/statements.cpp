@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 
@@ -20,10 +22,28 @@ bool allDigits(const std::string& s, size_t minLength, size_t maxLength) {
          std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool isDecimal(const std::string& s) {
+// An amount as the game writes a number: digits, perhaps a fraction, never an exponent; a double holds it.
+bool isAmount(const std::string& s) {
   const size_t point = s.find('.');
-  if (point == std::string::npos) return allDigits(s, 1, 10);
-  return allDigits(s.substr(0, point), 1, 10) && allDigits(s.substr(point + 1), 1, 4);
+  const bool digits = point == std::string::npos
+                          ? allDigits(s, 1, 400)
+                          : allDigits(s.substr(0, point), 1, 400) && allDigits(s.substr(point + 1), 1, 400);
+  return digits && s.size() <= 400 && std::isfinite(std::strtod(s.c_str(), nullptr));
+}
+
+// Whether a text starts as a purchase report does: only those may be longer than other statements.
+bool looksLikePurchase(const std::string& text) {
+  std::string words;
+  for (size_t i = 0; i < text.size() && words.size() < 21; ++i) {
+    const char c = text[i];
+    if (c == '`') continue;
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      if (!words.empty() && words.back() != ' ') words += ' ';
+      continue;
+    }
+    words += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return words.rfind("insert into purchases", 0) == 0;
 }
 
 bool isTimeOfDay(const std::string& s) {
@@ -267,7 +287,7 @@ std::optional<Value> applyRule(Rule rule, const RawValue& raw, size_t maxBytes, 
       if (raw.kind == K::String && raw.text.empty()) return Value{Value::Kind::Text, ""};
       break;
     case Rule::Amount:
-      if (text && isDecimal(raw.text)) return Value{Value::Kind::Text, raw.text};
+      if (text && isAmount(raw.text)) return Value{Value::Kind::Text, raw.text};
       break;
   }
   why = "value of the wrong kind";
@@ -622,8 +642,9 @@ class Parser {
 
 Parsed parseStatement(const std::string& text) {
   Parsed parsed;
-  if (text.size() > kMaxStatementBytes) {
-    parsed.error = "statement longer than " + std::to_string(kMaxStatementBytes) + " bytes";
+  const size_t longest = looksLikePurchase(text) ? kMaxPurchaseStatementBytes : kMaxStatementBytes;
+  if (text.size() > longest) {
+    parsed.error = "statement longer than " + std::to_string(longest) + " bytes";
     return parsed;
   }
   try {
@@ -631,6 +652,10 @@ Parsed parseStatement(const std::string& text) {
     parsed.ok = true;
   } catch (const Refused& refused) {
     parsed.error = refused.what();
+  }
+  if (parsed.ok && parsed.statement.shape != "reportPurchase" && text.size() > kMaxStatementBytes) {
+    parsed = {};
+    parsed.error = "statement longer than " + std::to_string(kMaxStatementBytes) + " bytes";
   }
   return parsed;
 }

@@ -52,7 +52,8 @@ struct Parsed {
 // Reads a statement; refuses every text that is not one of the game's shapes.
 Parsed parseStatement(const std::string& text);
 
-// The longest statement accepted, in bytes.
+// The longest statement accepted, in bytes; a purchase report, which carries the store's receipt, may be longer.
 inline constexpr size_t kMaxStatementBytes = 8000;
+inline constexpr size_t kMaxPurchaseStatementBytes = 2 * 128 * 1024 + 32 * 1024;  // every receipt byte escaped
 
 }  // namespace lumora::server

@@ -140,6 +140,8 @@ Outcome SqlStore::run(const Statement& s) {
   const auto lock = writes ? writing() : std::unique_lock<std::mutex>();
   Outcome outcome = withConnection([&](Connection& c) { return c.query(sql, params); });
   if (s.action == Action::Sum && outcome.done()) normaliseSum(outcome);
+  // A read that was cut off changed nothing, whatever became of it.
+  if (!writes && outcome.status == Outcome::Status::Unknown) outcome.status = Outcome::Status::Unavailable;
   return outcome;
 }
 
@@ -220,12 +222,12 @@ std::vector<std::string> createTableSql(const std::string& dialect, const std::s
         type = sqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY";
         break;
       case ColumnKind::Key: type = sqlite ? "TEXT" : "VARCHAR(" + std::to_string(c.maxBytes) + ")"; break;
-      case ColumnKind::Text: type = "TEXT"; break;
+      case ColumnKind::Text: type = sqlite || c.maxBytes <= 65535 ? "TEXT" : "MEDIUMTEXT"; break;
       case ColumnKind::Count:
         type = std::string(sqlite ? "INTEGER" : "BIGINT") + " NOT NULL DEFAULT 0" +
                (c.name == "id" ? " PRIMARY KEY" : "");
         break;
-      case ColumnKind::Amount: type = sqlite ? "REAL" : "DECIMAL(14,4)"; break;
+      case ColumnKind::Amount: type = sqlite ? "REAL" : "DOUBLE"; break;
     }
     columns.push_back(quoted(c.name) + " " + type);
   }

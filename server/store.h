@@ -23,6 +23,7 @@ struct Outcome {
     Done,         // rows hold the result: the column names first
     Failed,       // the database refused the statement; nothing changed
     Unavailable,  // the database could not be reached or was busy; nothing changed
+    Unknown,      // the connection broke after a change was sent: it may or may not be applied
   };
   Status status = Status::Done;
   Rows rows;

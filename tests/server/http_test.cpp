@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "server/http.h"
 #include "server/schema.h"
 #include "server/sqlite_store.h"
+#include "support/server_process.h"
 
 using namespace lumora;
 using namespace lumora::server;
@@ -159,11 +161,16 @@ TEST_F(ServerOverHttp, WrongChecksumsAndBadQueriesAreRefused) {
       path + "?q=" + encoded + "&checksum=-" + std::to_string(right),
       path + "?q=" + encoded + "&checksum=99999999999999999999999",
   };
+  // No refusal of a request can be read as a reply: a status other than 200 and a body that is not JSON.
+  const auto notAReply = [](const httplib::Result& res, const std::string& t) {
+    ASSERT_TRUE(res) << t;
+    EXPECT_NE(res->status, 200) << t;
+    EXPECT_TRUE(json::parse(res->body, nullptr, false).is_discarded()) << t << "\n" << res->body;
+  };
   for (const auto& t : checksumRefusals) {
     auto res = get(t);
-    ASSERT_TRUE(res);
+    notAReply(res, t);
     EXPECT_NE(res->body.find("InvalidChecksumException"), std::string::npos) << t << "\n" << res->body;
-    EXPECT_EQ(json::parse(res->body)["success"], false);
   }
   const std::string otherRefusals[] = {
       path + "?checksum=" + std::to_string(right),
@@ -171,11 +178,9 @@ TEST_F(ServerOverHttp, WrongChecksumsAndBadQueriesAreRefused) {
       path + "?q=" + encoded + "&q=" + encoded + "&checksum=" + std::to_string(right),
       path,
   };
-  for (const auto& t : otherRefusals) {
-    auto res = get(t);
-    ASSERT_TRUE(res);
-    EXPECT_EQ(json::parse(res->body)["success"], false) << t;
-  }
+  for (const auto& t : otherRefusals) notAReply(get(t), t);
+  notAReply(get("/accessTriviaLumora/other.php"), "an unknown path");
+  notAReply(get(path + "?q=" + std::string(9000, 'a')), "a request line longer than the library takes");
   EXPECT_EQ(send(p.getDB_id())["result"].size(), 1u);  // no record was made
 }
 
@@ -224,17 +229,52 @@ TEST_F(ServerOverHttp, RefusedStatementsChangeNothing) {
 TEST_F(ServerOverHttp, EachAddressIsRateLimited) {
   settings.requestsPerMinute = 60;
   settings.requestBurst = 5;
-  settings.trustForwardedFor = true;
+  std::string error;
+  ASSERT_TRUE(settings.trustedProxies.parse("127.0.0.1", error));
   start();
   servertest::Player p;
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(send(p.getDB_id())["success"], true);
-  auto limited = get(databaseTarget(p.getDB_id()));
+  const auto from = [&](const std::string& forwarded) {
+    auto res = get(databaseTarget(p.getDB_id()), {{"X-Forwarded-For", forwarded}});
+    return res ? res->status : -1;
+  };
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(from("198.51.100.1"), 200);
+  auto limited = get(databaseTarget(p.getDB_id()), {{"X-Forwarded-For", "198.51.100.1"}});
   ASSERT_TRUE(limited);
   EXPECT_EQ(limited->status, 429);
-  EXPECT_EQ(json::parse(limited->body)["success"], false);
-  auto other = get(databaseTarget(p.getDB_id()), {{"X-Forwarded-For", "203.0.113.9, 10.0.0.1"}});
-  ASSERT_TRUE(other);
-  EXPECT_EQ(other->status, 200);  // another caller behind the proxy
+  EXPECT_TRUE(json::parse(limited->body, nullptr, false).is_discarded()) << limited->body;
+  // A caller cannot escape its limit by writing other addresses in front of the one the proxy appended.
+  EXPECT_EQ(from("203.0.113.9, 198.51.100.1"), 429);
+  EXPECT_EQ(from("198.51.100.2"), 200);  // another caller behind the proxy
+  EXPECT_NE(logText().find("db 198.51.100.1 refused: too many requests"), std::string::npos) << logText();
+}
+
+TEST_F(ServerOverHttp, AHeadRequestRunsNoStatement) {
+  start();
+  servertest::Player p;
+  httplib::Client client("127.0.0.1", port);
+  client.set_url_encode(false);
+  auto head = client.Head(databaseTarget(p.createRecord()).c_str());
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 405);
+  EXPECT_EQ(head->get_header_value("Allow"), "GET");
+  EXPECT_EQ(send(p.getDB_id())["result"].size(), 1u) << "no record was made";
+}
+
+TEST_F(ServerOverHttp, TheLogSaysWhatAStatementDid) {
+  start();
+  servertest::Player p;
+  send(p.createRecord());
+  p.id = "1";
+  send(p.updateMainGameVariables());
+  p.id = "7";
+  send(p.updateMainGameVariables());
+  send(p.getDB_id());
+  const std::string text = logText();
+  EXPECT_NE(text.find("createRecord ok changed=1"), std::string::npos) << text;
+  EXPECT_NE(text.find("updateMainGameVariables id=1 ok changed=1"), std::string::npos) << text;
+  EXPECT_NE(text.find("updateMainGameVariables id=7 ok, no row matched"), std::string::npos) << text;
+  EXPECT_NE(text.find("getDB_id deviceID=#"), std::string::npos) << text;
+  EXPECT_NE(text.find(" ok rows=1"), std::string::npos) << text;
 }
 
 TEST_F(ServerOverHttp, TheLocationScriptAnswersTheCallersAddress) {
@@ -245,7 +285,7 @@ TEST_F(ServerOverHttp, TheLocationScriptAnswersTheCallersAddress) {
   ASSERT_TRUE(res);
   EXPECT_EQ(json::parse(res->body), json::parse(R"({"success":true,"result":{"ip":"127.0.0.1"}})"));
   const std::string wrong = "data=lumora-location-0000-0000-0000-0000-0000-000001";
-  EXPECT_EQ(json::parse(get(target(kLocationPath, wrong, wire::checksum(wrong, kMultiplier)))->body)["success"], false);
+  EXPECT_EQ(get(target(kLocationPath, wrong, wire::checksum(wrong, kMultiplier)))->status, 403);
   EXPECT_NE(get(target(kLocationPath, text, 1))->body.find("InvalidChecksumException"), std::string::npos);
 }
 
@@ -331,6 +371,50 @@ TEST(ServerProgram, TheAdminCommandValidatesAnEmailAddress) {
   const Outcome code = store.run(parseStatement(p.waitingForValidation()).statement);
   EXPECT_EQ(code.rows.at(1).at(0), "");
   std::filesystem::remove_all(dir);
+}
+
+TEST(ServerProgram, SighupReopensTheLogAndSigtermStopsCleanly) {
+  const auto folder = std::filesystem::temp_directory_path() / ("lumora-signals-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  struct Dir {
+    std::string p;
+    const std::string& path() const { return p; }
+    ~Dir() { std::filesystem::remove_all(p); }
+  } dir{folder.string()};
+  const std::string logPath = dir.path() + "/server.log";
+  lumora::testing::ServerProcess server;
+  std::string why;
+  ASSERT_TRUE(server.start({LUMORA_SERVER_BINARY, "--port", "0", "--data", dir.path(), "--log", logPath}, logPath, why))
+      << why;
+  const auto readAll = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const auto waitFor = [&](const std::string& path, const std::string& text) {
+    for (int k = 0; k < 250 && readAll(path).find(text) == std::string::npos; ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return readAll(path).find(text) != std::string::npos;
+  };
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_url_encode(false);
+  servertest::Player p;
+  ASSERT_TRUE(client.Get(databaseTarget(p.createRecord()).c_str()));
+  ASSERT_TRUE(waitFor(logPath, "createRecord ok"));
+
+  std::filesystem::rename(logPath, logPath + ".1");  // what log rotation does
+  server.signal(SIGHUP);
+  ASSERT_TRUE(waitFor(logPath, "log reopened")) << "a new file under the old name";
+  auto res = client.Get(databaseTarget(p.getDB_id()).c_str());
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200) << "SIGHUP stops nothing";
+  EXPECT_TRUE(waitFor(logPath, "getDB_id deviceID="));
+  EXPECT_EQ(readAll(logPath + ".1").find("getDB_id"), std::string::npos);
+
+  EXPECT_TRUE(server.stop()) << "SIGTERM ends the program with status 0";
+  EXPECT_NE(readAll(logPath).find("stopped"), std::string::npos);
+  SqliteStore store(dir.path() + "/lumora.sqlite3");
+  EXPECT_EQ(store.run(parseStatement(p.getDB_id()).statement).rows.size(), 2u);
 }
 
 TEST(ServerSettings, AFileAndOptionsSetThem) {

@@ -90,6 +90,14 @@ class MariadbInstance {
     return why = "mariadbd did not start within 60 s", false;
   }
 
+  // Freezes the server, as a machine that hangs would (SIGSTOP), and lets it go on again.
+  void pause() {
+    if (pid_ > 0) kill(pid_, SIGSTOP);
+  }
+  void resume() {
+    if (pid_ > 0) kill(pid_, SIGCONT);
+  }
+
   // Stops the server and waits for it.
   void stop() {
     if (pid_ <= 0) return;

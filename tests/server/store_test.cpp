@@ -7,8 +7,11 @@
 #include <regex>
 #include <thread>
 
+#include "online/wire.h"
 #include "server/game_statements.h"
+#include "server/http.h"
 #include "server/mariadb_instance.h"
+#include "server/schema.h"
 #include "server/sqlite_store.h"
 #include "server/statements.h"
 #if LUMORA_SERVER_MARIADB
@@ -157,6 +160,45 @@ TEST_P(StoreTest, PurchasesAreSummedPerDeviceOrGameCenterPlayer) {
   p.values["bestFinishedAccuracy"] = "91.5";
   run(p.setBestFinishedAccuracy());
   EXPECT_EQ(cellOf(run(p.getBestFinishedAccuracy()), "bestFinishedAccuracy"), "91.5");
+}
+
+TEST_P(StoreTest, EveryAmountThePriceRuleGivesIsStored) {
+  // The game keeps the digits and full stops of a price and writes the number with up to 14 significant digits,
+  // never with an exponent: "$1.299,99" gives 1.29999.
+  const char* amounts[] = {"2.99", "1.29999", "0.99", "1234567.89", "0.000001", "99999999999999",
+                           "123456789012350000", "1.2345678901234", "0"};
+  int device = 0;
+  for (const char* amount : amounts) {
+    servertest::Player p = create("device-amount-" + std::to_string(++device));
+    EXPECT_EQ(cellOf(run(p.reportPurchase(amount, false)), "affectedRows"), "1") << amount;
+    EXPECT_EQ(cellOf(run(p.sumTotalPurchase(true)), "sum(amount)"), amount);
+  }
+  servertest::Player p;
+  for (const char* refused : {"1e5", "-1", "1.2.3", ".5", "5.", "0x10", std::string(400, '9').c_str()})
+    EXPECT_FALSE(parseStatement(p.reportPurchase(refused, false)).ok) << refused;
+}
+
+TEST_P(StoreTest, ALongStoreReceiptIsStoredWhole) {
+  servertest::Player p = create("device-receipt");
+  std::string receipt;
+  for (size_t k = 0; receipt.size() < 64 * 1024; ++k) receipt += "MIIT" + std::to_string(k * 7919 % 100000) + "+/=";
+  p.values["tReceipt"] = receipt;
+  p.values["tSignature"] = std::string(4096, 's');
+  const std::string statement = p.reportPurchase("2.99", true);
+  const Parsed parsed = parseStatement(statement);
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  const auto stored = std::find_if(parsed.statement.assignments.begin(), parsed.statement.assignments.end(),
+                                   [](const Assignment& a) { return a.column == "tReceipt"; });
+  ASSERT_NE(stored, parsed.statement.assignments.end());
+  EXPECT_EQ(stored->value.text, receipt);
+  EXPECT_EQ(cellOf(run(statement), "affectedRows"), "1");
+  EXPECT_EQ(cellOf(run(p.sumTotalPurchase(true)), "sum(amount)"), "2.99");
+
+  // A bound stays: a receipt past it, and any other statement as long, are refused.
+  p.values["tReceipt"] = std::string(kMaxReceiptBytes + 1, 'r');
+  EXPECT_FALSE(parseStatement(p.reportPurchase("2.99", true)).ok);
+  p.values["nickName"] = std::string(200, 'n');
+  EXPECT_FALSE(parseStatement(p.registration(false) + std::string(9000, ' ')).ok);
 }
 
 TEST_P(StoreTest, ReportsAreKept) {
@@ -318,5 +360,61 @@ TEST(MariadbStore, AStoppedServerIsUnavailableUntilItIsBack) {
   }
   ASSERT_TRUE(back.done()) << back.error;
   EXPECT_EQ(back.rows.size(), 2u);  // the one record made before the stop; none half-made
+}
+
+TEST(MariadbStore, AHungServerIsNeverSaidToHaveChangedNothing) {
+  std::string why;
+  servertest::MariadbInstance* mariadb = servertest::MariadbInstance::shared(why);
+  if (!mariadb && servertest::MariadbInstance::installed()) FAIL() << why;
+  if (!mariadb) GTEST_SKIP() << why;
+  MariadbOptions options;
+  options.socket = mariadb->socket();
+  options.user = "root";
+  options.database = "test_hung";
+  options.timeoutSeconds = 1;
+  MariadbStore store(options, 2);
+  servertest::Player p;
+  ASSERT_TRUE(store.run(parseStatement(p.createRecord()).statement).done());
+  p.id = "1";
+  p.values["score"] = "55555";
+  ServerLog log;
+  log.setQuiet(true);
+  Settings settings;
+  settings.requestsPerMinute = 0;
+  GameServer server(settings, store, log);
+  const auto target = [](const std::string& statement) {
+    return std::string(kDatabasePath) + "?q=" + wire::urlencode(statement) +
+           "&checksum=" + std::to_string(wire::checksum(statement, Settings{}.requestMultiplier));
+  };
+
+  // The statements are prepared while the server is well, as on a server that has run for a while.
+  ASSERT_EQ(server.database(target(p.getDB_id()), "127.0.0.1").status, 200);
+  p.values["score"] = "11";
+  ASSERT_EQ(server.database(target(p.updateMainGameVariables()), "127.0.0.1").status, 200);
+  p.values["score"] = "55555";
+
+  mariadb->pause();
+  const Answer answered = server.database(target(p.updateMainGameVariables()), "127.0.0.1");
+  const Answer read = server.database(target(p.getDB_id()), "127.0.0.1");
+  mariadb->resume();
+
+  // The update was sent before the server froze: its fate is unknown, and nobody is told that nothing changed.
+  EXPECT_EQ(answered.status, 503);
+  EXPECT_EQ(answered.contentType, "text/plain");
+  EXPECT_NE(answered.body.find("may still be made"), std::string::npos) << answered.body;
+  EXPECT_EQ(answered.body.find("nothing was changed"), std::string::npos) << answered.body;
+  // A read changes nothing, whatever became of it.
+  EXPECT_EQ(read.status, 503);
+  EXPECT_NE(read.body.find("nothing was changed"), std::string::npos) << read.body;
+  Outcome row;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    row = store.run(parseStatement(p.restoreDeviceRecord()).statement);
+    if (row.done() && cellOf(row, "score") == "55555") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(cellOf(row, "score"), "55555") << "the update landed once the database came back";
+  bool logged = false;
+  for (const auto& line : log.recent()) logged |= line.find("updateMainGameVariables id=1 outcome unknown") != std::string::npos;
+  EXPECT_TRUE(logged);
 }
 #endif

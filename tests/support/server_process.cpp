@@ -50,6 +50,10 @@ bool ServerProcess::start(const std::vector<std::string>& args, const std::strin
   return why = "the server did not listen within 10 s", false;
 }
 
+void ServerProcess::signal(int number) const {
+  if (pid_ > 0) kill(pid_, number);
+}
+
 bool ServerProcess::stop() {
   if (pid_ <= 0) return true;
   kill(pid_, SIGTERM);
