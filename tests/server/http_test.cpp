@@ -248,6 +248,30 @@ TEST_F(ServerOverHttp, EachAddressIsRateLimited) {
   EXPECT_NE(logText().find("db 198.51.100.1 refused: too many requests"), std::string::npos) << logText();
 }
 
+TEST_F(ServerOverHttp, APurchaseReportWithA64KiBReceiptIsStoredWhole) {
+  start();
+  servertest::Player p;
+  std::string receipt;
+  while (receipt.size() < 64 * 1024) receipt += "MIIUWQYJKoZIhvcNAQcCoIIUSjCCFEYCAQExCzAJBgUrDgMCGgUAMIIDxwYJ+/=";
+  p.values["tReceipt"] = receipt;
+  const json reply = send(p.reportPurchase("1.29999", true));
+  EXPECT_EQ(reply["success"], true) << reply;
+  sqlite3* db = nullptr;
+  sqlite3_open((dir / "lumora.sqlite3").string().c_str(), &db);
+  sqlite3_stmt* read = nullptr;
+  sqlite3_prepare_v2(db, "SELECT tReceipt, amount FROM purchases", -1, &read, nullptr);
+  ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(read, 0))), receipt);
+  EXPECT_DOUBLE_EQ(sqlite3_column_double(read, 1), 1.29999);
+  sqlite3_finalize(read);
+  sqlite3_close(db);
+  // The longer request line is for purchase reports only.
+  p.values["nickName"] = std::string(8000, 'n');
+  auto other = get(databaseTarget(p.registration(false)));
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 431);
+}
+
 TEST_F(ServerOverHttp, AHeadRequestRunsNoStatement) {
   start();
   servertest::Player p;
