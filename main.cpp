@@ -13,6 +13,7 @@
 #include "game/all_ops.h"
 #include "app/game.h"
 #include "app/runner.h"
+#include "app/saved_game.h"
 #include "game/startup.h"
 #include "engine/text.h"
 #include "platform/desktop.h"
@@ -187,6 +188,7 @@ int main(int argc, char** argv) {
     lumora::Runner runner(game, display.get());
     lumora::launch();
     code = runner.run(options.script);
+    if (game.v) lumora::flushSavedGame();  // a change of the last second is not lost with the window
     game.renderer = nullptr;
     game.mixer.reset();
     game.platform.reset();

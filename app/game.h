@@ -11,6 +11,7 @@
 
 #include "app/log.h"
 #include "app/record.h"
+#include "app/saved_game.h"
 #include "app/scheduler.h"
 #include "app/vars.h"
 #include "engine/loop.h"
@@ -97,6 +98,7 @@ class Game {
   ProcessFlags flags;
   std::unique_ptr<Vars> v;
   Record g;
+  SaveSchedule saves;
   std::map<engine::TimerId, PendingGoTo> pendingGoTos;  // scheduled go-to entries, for dumps
   json launchArguments = json::object();  // what the app was opened with (a notification record, ...)
 

@@ -1,8 +1,10 @@
 #include "app/record.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace lumora {
 
@@ -117,6 +119,23 @@ std::string formatNumber(double value) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.10g", value);
   return buf;
+}
+
+int clampToInt(double value) {
+  if (std::isnan(value)) return 0;
+  constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(std::trunc(value), lo, hi));
+}
+
+int intOf(const json& value, int fallback) {
+  if (value.is_number()) return clampToInt(value.get<double>());
+  if (value.is_string()) {
+    const std::string& s = value.get_ref<const std::string&>();
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() && *end == '\0') return clampToInt(v);
+  }
+  return fallback;
 }
 
 double Record::num(const std::string& name, double fallback) const {

@@ -11,6 +11,11 @@ namespace lumora {
 
 using json = nlohmann::ordered_json;
 
+// A number as an int: cut towards zero and held within the range of an int; not-a-number is 0.
+int clampToInt(double value);
+// A JSON number (or a text that reads as one) as an int, as clampToInt; anything else is the fallback.
+int intOf(const json& value, int fallback = 0);
+
 // One saved field: its name, the JSON type it holds, and its default (none: the field starts absent).
 struct GamerField {
   const char* name;
@@ -29,7 +34,8 @@ class Record {
   bool has(const std::string& name) const { return data.contains(name) && !data[name].is_null(); }
   // The value as a number: a number as it is, a text that reads as a number, else the fallback.
   double num(const std::string& name, double fallback = 0) const;
-  int integer(const std::string& name, int fallback = 0) const { return static_cast<int>(num(name, fallback)); }
+  // The value as a whole number, brought into the range of an int (a saved 1e300 is no crash).
+  int integer(const std::string& name, int fallback = 0) const { return clampToInt(num(name, fallback)); }
   // The value as a text: a text as it is, a number written plainly (12, 87.5), else the fallback.
   std::string text(const std::string& name, const std::string& fallback = "") const;
   void set(const std::string& name, json value) { data[name] = std::move(value); }

@@ -46,6 +46,10 @@ bool buttonShows(engine::Node& button, const std::string& text, engine::Node& ro
 Runner::Runner(Game& game, engine::Display* display) : game_(game), display_(display) {}
 
 void Runner::appEvent(engine::AppEvent event) {
+  // The clock stops in the background whether or not the game has registered for the event yet, so that no
+  // countdown runs out while the player cannot see it.
+  if (event == engine::AppEvent::Suspend) suspended_ = true;
+  if (event == engine::AppEvent::Resume) suspended_ = false;
   if (!game_.flags.systemEventsRegistered || !game_.v) return;
   switch (event) {
     case engine::AppEvent::Suspend:
@@ -84,7 +88,7 @@ bool Runner::frame(double dt) {
     closed_ = true;
     return false;
   }
-  game_.loop.advance(std::min(dt, kMaxStepMs));
+  if (!suspended_) game_.loop.advance(std::min(dt, kMaxStepMs));
   game_.platform->http->poll();
   if (game_.mixer) game_.mixer->collect();
   renderFrame();
@@ -95,7 +99,7 @@ void Runner::wait(double ms) {
   if (!display_ || display_->headless()) {
     // Step so that replies are handed over between steps; timing stays exact. A request in flight is let
     // finish in real time before game time moves on, so a scripted run against a real server is repeatable.
-    double left = ms;
+    double left = suspended_ ? 0 : ms;
     while (left > 0) {
       settleRequests();
       const double step = std::min(left, 50.0);

@@ -20,7 +20,7 @@ class Runner {
   // Runs script lines; returns 0, or 1 after writing the line number and the reason to stderr.
   int runScript(const std::vector<std::string>& lines);
 
-  // Moves game time forward: in the headless run at once, in a window in real time.
+  // Moves game time forward: in the headless run at once, in a window in real time; not while suspended.
   void wait(double ms);
   void renderFrame();
   // Routes an application event to the game's handlers once start-up has registered them.
@@ -38,6 +38,7 @@ class Runner {
   engine::Display* display_;
   size_t scriptLogStart_ = 0;
   bool closed_ = false;
+  bool suspended_ = false;  // in the background: game time stands still until the resume
 };
 
 }  // namespace lumora

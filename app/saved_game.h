@@ -1,6 +1,7 @@
 #pragma once
 // The saved game (game.json in the documents directory) and the file helpers the game uses for its own files.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -8,13 +9,27 @@
 
 namespace lumora {
 
-// Reads game.json into G; writes a new one when there is none. A file that is not a JSON object is moved
-// aside as game.json.bad-<seconds> and the game starts from an empty record.
+// The save that waits for its turn and what was last written, kept by the running game.
+struct SaveSchedule {
+  std::uint64_t pending = 0;  // the timer of the waiting save, 0 when none waits
+  std::optional<double> lastWriteMs;
+  std::string lastWritten;
+  std::optional<double> toldFailureAtMs;  // when the player was last told that saves fail
+};
+
+// Reads game.json into G; writes a new one when there is none. A file that is not a JSON object, or one far
+// larger or deeper than a record can be, is moved aside as game.json.bad-<seconds> and the game starts from an
+// empty record, and the player is told where the old one is kept.
 void loadGame();
-// Gives every absent field its default and touches nothing else.
+// Gives every absent field its default; a known field that holds the wrong kind of value (a text where a list
+// of counters belongs) starts again from its default, with a log line. Members no code knows are kept.
 void setUnsetGamerVariables();
-// Writes the whole of G to game.json, atomically.
+// Writes the whole of G to game.json, atomically and compactly: at once when the last write is a second old,
+// else a second after it, so that a burst of changes costs one write. Nothing is written when nothing changed.
+// A failed write is logged and told to the player (again after a while if it goes on).
 void saveGame();
+// Writes a waiting save now (before the game goes to the background or ends).
+void flushSavedGame();
 
 struct FileRequest {
   std::string filename;

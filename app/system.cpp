@@ -86,6 +86,7 @@ void onSystemEvent(const std::string& type) {
   if (type == v.lastEventType) return;
   v.lastEventType = type;
   auto& device = *game().platform->device;
+  if (type == "applicationSuspend" || type == "applicationExit") flushSavedGame();  // the app may be killed now
   if (type == "applicationSuspend") {
     device.keepScreenOn(false);
   } else if (type == "applicationResume") {

@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,8 +39,13 @@ bool Files::exists(Dir d, const std::string& name) const {
 bool Files::writeAtomic(Dir d, const std::string& name, const std::string& contents) {
   const std::string target = path(d, name);
   const std::string temp = target + ".tmp";
+  lastError_.clear();
+  auto fail = [&] {
+    lastError_ = std::strerror(errno);
+    return false;
+  };
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) return fail();
   auto crash = [&](int step) {
     if (crashAfter_ != step) return false;
     ::close(fd);
@@ -52,6 +59,7 @@ bool Files::writeAtomic(Dir d, const std::string& name, const std::string& conte
     const size_t end = written < half ? half : contents.size();
     const ssize_t n = ::write(fd, contents.data() + written, end - written);
     if (n < 0) {
+      fail();
       ::close(fd);
       ::unlink(temp.c_str());
       return false;
@@ -61,11 +69,13 @@ bool Files::writeAtomic(Dir d, const std::string& name, const std::string& conte
   }
   if (crash(3)) return false;
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    fail();
     ::unlink(temp.c_str());
     return false;
   }
   if (crashAfter_ == 4) return false;
   if (::rename(temp.c_str(), target.c_str()) != 0) {
+    fail();
     ::unlink(temp.c_str());
     return false;
   }

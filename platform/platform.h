@@ -30,6 +30,8 @@ class Files {
   bool exists(Dir d, const std::string& name) const;
   // Replaces the file whole and atomically: the old content or the new one, never a mix.
   bool writeAtomic(Dir d, const std::string& name, const std::string& contents);
+  // Why the last writeAtomic failed, in the system's words ("No space left on device"); empty after a success.
+  const std::string& lastError() const { return lastError_; }
   bool rename(Dir d, const std::string& from, const std::string& to);
   bool remove(Dir d, const std::string& name);
   // For tests: the atomic write stops after step n (1 temporary opened, 2 half written, 3 written,
@@ -38,6 +40,7 @@ class Files {
 
  private:
   std::string resources_, documents_;
+  std::string lastError_;
   int crashAfter_ = 0;
 };
 

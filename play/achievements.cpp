@@ -193,7 +193,7 @@ std::vector<int> takeCelebrations(const std::string& field) {
   while (!list.empty()) {
     const json k = list.back();
     list.erase(list.end() - 1);
-    if (k.is_number()) out.push_back(k.get<int>());
+    if (k.is_number()) out.push_back(intOf(k));
     else if (k.is_string()) out.push_back(std::atoi(k.get<std::string>().c_str()));
   }
   G().set(field, json::array());

@@ -133,7 +133,7 @@ void L_continue2() {
     // Not paid: the get-more menu for gold opens, and the question stays answered.
     auto c = G()["questionCounterPerCategory"];
     if (c.is_array() && v.spinResult >= 1 && v.spinResult <= static_cast<int>(c.size()))
-      c[static_cast<size_t>(v.spinResult - 1)] = c[static_cast<size_t>(v.spinResult - 1)].get<int>() + 1;
+      c[static_cast<size_t>(v.spinResult - 1)] = intOf(c[static_cast<size_t>(v.spinResult - 1)]) + 1;
     G().set("questionCounterPerCategory", c);
     G().set("numberOfQuestionsAnswered", G().integer("numberOfQuestionsAnswered") + 1);
     saveGame();
@@ -420,7 +420,7 @@ void bringQuestionCounterBackOne() {
   const int slot = V().spinResult;
   auto counters = G()["questionCounterPerCategory"];
   if (counters.is_array() && slot >= 1 && slot <= static_cast<int>(counters.size()))
-    counters[static_cast<size_t>(slot - 1)] = counters[static_cast<size_t>(slot - 1)].get<int>() - 1;
+    counters[static_cast<size_t>(slot - 1)] = intOf(counters[static_cast<size_t>(slot - 1)]) - 1;
   G().set("questionCounterPerCategory", counters);
   G().set("numberOfQuestionsAnswered", G().integer("numberOfQuestionsAnswered") - 1);
   saveGame();

@@ -66,7 +66,7 @@ bool firstUse(int number) {
   if (!flags.is_array()) flags = json::array({0, 0, 0, 0});
   while (flags.size() < 4) flags.push_back(0);
   const size_t i = static_cast<size_t>(number - 1);
-  if (flags[i].is_number() && flags[i].get<int>() != 0) return false;
+  if (flags[i].is_number() && intOf(flags[i]) != 0) return false;
   flags[i] = 1;
   G().set("powerUpsTutorialClicked", flags);
   engine::removeAndForget(questionVars().powerUpArrow_D);
@@ -190,7 +190,7 @@ void displayPowerUps(Node& question) {
   const json& flags = G()["powerUpsTutorialClicked"];
   for (int number = 1; number <= 4; ++number) {
     const size_t i = static_cast<size_t>(number - 1);
-    const bool used = flags.is_array() && i < flags.size() && flags[i].is_number() && flags[i].get<int>() != 0;
+    const bool used = flags.is_array() && i < flags.size() && flags[i].is_number() && intOf(flags[i]) != 0;
     if (used) continue;
     auto arrow = engine::newImage(row.get(), game().resourcePath("images/arrow.png"), xs[i] + 0.01f * W, ys[i] - s, s,
                                   s);

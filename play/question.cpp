@@ -42,13 +42,13 @@ int listEntry(const std::string& field, int s) {
   const json& list = G()[field];
   if (!list.is_array() || s < 1 || s > static_cast<int>(list.size()) || !list[static_cast<size_t>(s - 1)].is_number())
     return 0;
-  return list[static_cast<size_t>(s - 1)].get<int>();
+  return intOf(list[static_cast<size_t>(s - 1)]);
 }
 
 void addToListEntry(const std::string& field, int s, int amount) {
   json list = G()[field];
   if (!list.is_array() || s < 1 || s > static_cast<int>(list.size())) return;
-  list[static_cast<size_t>(s - 1)] = list[static_cast<size_t>(s - 1)].get<int>() + amount;
+  list[static_cast<size_t>(s - 1)] = intOf(list[static_cast<size_t>(s - 1)]) + amount;
   G().set(field, list);
 }
 

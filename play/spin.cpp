@@ -32,7 +32,7 @@ int counterOf(int slot) {
   const json& c = G()["questionCounterPerCategory"];
   if (!c.is_array() || slot < 1 || slot > static_cast<int>(c.size()) || !c[static_cast<size_t>(slot - 1)].is_number())
     return 0;
-  return c[static_cast<size_t>(slot - 1)].get<int>();
+  return intOf(c[static_cast<size_t>(slot - 1)]);
 }
 
 int questionsIn(int slot) {
@@ -177,7 +177,7 @@ void landed() {
   economyVars().currentCategoryFill = slotColour(v.spinResult);
   showResult();
   int tune = G().integer("gameMusicCounter") + 1;
-  if (tune > static_cast<int>(v.gameMusic.size())) tune = 1;
+  if (tune < 1 || tune > static_cast<int>(v.gameMusic.size())) tune = 1;  // a saved value out of range starts over
   G().set("gameMusicCounter", tune);
   saveGame();
   zprint('a', "wheel landed on slot " + std::to_string(v.spinResult) + ": " + economyVars().spinResultText);

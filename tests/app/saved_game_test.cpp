@@ -11,7 +11,7 @@ using lumora::testing::TestGame;
 TEST(SavedGame, AFirstStartWritesEveryDefault) {
   TestGame t;
   t.start();
-  const json saved = json::parse(t.documents().read("game.json"));
+  const json saved = json::parse(t.savedGame());
   for (const GamerField& f : gamerFields()) {
     if (!f.hasDefault) continue;
     ASSERT_TRUE(saved.contains(f.name)) << f.name;
@@ -32,7 +32,7 @@ TEST(SavedGame, UnknownMembersAndTextNumbersSurviveALoadAndASave) {
   TestGame t;
   t.writeGameJson(R"({"accuracy":"0","amountSpent":"0","futureField":{"a":[1,2]},"level":4,"translation":"NASB"})");
   t.start();
-  const json saved = json::parse(t.documents().read("game.json"));
+  const json saved = json::parse(t.savedGame());
   EXPECT_EQ(saved["accuracy"], "0");
   EXPECT_EQ(saved["amountSpent"], "0");
   EXPECT_EQ(saved["futureField"], json::parse(R"({"a":[1,2]})"));
@@ -47,7 +47,7 @@ TEST(SavedGame, ADamagedFileIsMovedAsideAndAFreshRecordStarts) {
   t.writeGameJson("{\"score\": 12, \"lives\":");  // cut off mid-write by some other tool
   t.start();
   EXPECT_EQ(t.documents().read("game.json.bad-1798761600"), "{\"score\": 12, \"lives\":");
-  const json saved = json::parse(t.documents().read("game.json"));
+  const json saved = json::parse(t.savedGame());
   EXPECT_EQ(saved["score"], 0);
   EXPECT_TRUE(t.logged("moved aside as game.json.bad-1798761600"));
 }
@@ -57,11 +57,14 @@ TEST(SavedGame, ASaveInterruptedAtAnyPointLeavesTheOldOrTheNewRecord) {
     TestGame t;
     t.start();
     G().set("score", 111);
+    flushSavedGame();
+    t.advance(1000);
     saveGame();
     game().platform->files->simulateCrashAfterStep(step);
     G().set("score", 222);
+    t.advance(1000);
     saveGame();
-    const json onDisk = json::parse(t.documents().read("game.json"), nullptr, false);
+    const json onDisk = json::parse(t.savedGame(), nullptr, false);
     ASSERT_TRUE(onDisk.is_object()) << "step " << step;
     const int score = onDisk["score"];
     EXPECT_TRUE(score == 111 || score == 222) << "step " << step;

@@ -44,7 +44,7 @@ struct Reminders {
     return out;
   }
   size_t scheduled() const { return game().platform->notifications->scheduled().size(); }
-  json saved() const { return json::parse(t.documents().read("game.json")); }
+  json saved() const { return json::parse(t.savedGame()); }
 };
 
 // A notification service that hands out no token unless the test gives it one.

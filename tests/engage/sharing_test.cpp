@@ -39,7 +39,7 @@ void answer(TestGame& t, int n) {
 
 // The record as saved in game.json.
 json saved(const TestGame& t) {
-  const std::string text = t.documents().read("game.json");
+  const std::string text = t.savedGame();
   return text.empty() ? json::object() : json::parse(text);
 }
 
@@ -94,7 +94,7 @@ TEST(Rating, TheAnswerDecidesTheFieldAndThePrompt) {
     EXPECT_EQ(opened.empty() ? "" : opened.back().details.at("url"), c.page) << c.platform;
     const bool changed = std::string(c.before) != c.after;
     EXPECT_EQ(updatesSent(t) - updates, changed ? 1u : 0u) << c.platform << " " << c.button;
-    EXPECT_EQ(saved(t).value("rating", "none"), changed ? c.after : "none") << "saved when it changed";
+    EXPECT_EQ(saved(t).value("rating", "none"), c.after) << "the record on disk holds the answer";
   }
 }
 

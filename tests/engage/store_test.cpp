@@ -141,7 +141,7 @@ TEST(StorePurchase, TheSimulatorGrantsAtOnceAndReportsWithEmptyReceiptFields) {
   bool reported = false;
   for (const auto& p : pendingGoTos()) reported |= p.name == "accessDB";
   EXPECT_TRUE(reported);
-  EXPECT_EQ(json::parse(s.t.documents().read("game.json"))["buyer"], 1);
+  EXPECT_EQ(json::parse(s.t.savedGame())["buyer"], 1);
 }
 
 TEST(StorePurchase, APackIdThatIsNotThereIsAnError) {

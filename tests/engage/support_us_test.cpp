@@ -122,7 +122,7 @@ TEST(SupportUs, TheAnswersAndWhatTheyLeaveInTheRecord) {
   for (const auto& c : cases) {
     Support s;
     G().set("supportUs", c.before);
-    const std::string saved = s.t.documents().read("game.json");
+    const std::string saved = s.t.savedGame();
     s.open();
     s.t.advance(9500);
     const size_t updates = s.t.countLogged("accessDB, [{\"command\":\"updateMainGameVariables\"}]");
@@ -132,7 +132,7 @@ TEST(SupportUs, TheAnswersAndWhatTheyLeaveInTheRecord) {
     s.t.advance(5);
     EXPECT_EQ(s.t.countLogged("accessDB, [{\"command\":\"updateMainGameVariables\"}]") - updates, c.update ? 1u : 0u)
         << c.before << " " << c.button;
-    EXPECT_EQ(s.t.documents().read("game.json"), saved) << "neither button saves";
+    EXPECT_EQ(s.t.savedGame(), saved) << "neither button saves";
     if (no) {
       EXPECT_EQ(s.wentOn, 1);
       EXPECT_TRUE(static_cast<bool>(V().goHereAfterSupportUsScreen));

@@ -98,7 +98,7 @@ TEST(CheckAndSaveField, JudgesEachFieldAndKeepsWhatPasses) {
     EXPECT_EQ(field.text(), c.shown) << label;
     if (*c.saved) {
       EXPECT_EQ(G().text(c.saved), c.value) << label;
-      EXPECT_NE(t.documents().read("game.json").find(c.value), std::string::npos) << label << " is saved";
+      EXPECT_NE(t.savedGame().find(c.value), std::string::npos) << label << " is saved";
     }
     for (const char* name : {"firstName", "lastName", "nickName", "email"})
       EXPECT_TRUE(std::string(name) == c.saved || G().text(name) == "none") << label << ": " << name;
@@ -163,7 +163,7 @@ TEST(Registration, TheCommonEndRewardsOnceAndLeadsToTitleOrWheel) {
     EXPECT_EQ(G().integer("registration"), 1);
     EXPECT_EQ(G().text("auth_type"), c.authType);
     EXPECT_EQ(economyVars().getRewardForRegistration, c.reward) << c.authType;
-    EXPECT_NE(t.documents().read("game.json").find(std::string("\"auth_type\": \"") + c.authType),
+    EXPECT_NE(t.savedGame().find(std::string("\"auth_type\":\"") + c.authType),
               std::string::npos);
     const double at = game().loop.now();
     t.advance(1);
@@ -317,7 +317,7 @@ TEST(Registration, OnlyAFurtherPageIsReported) {
   t.advance(1);
   EXPECT_EQ(commands.names(), std::vector<std::string>{"reportPage"});
   EXPECT_EQ(G().integer("page"), 6);
-  EXPECT_NE(t.documents().read("game.json").find("\"page\": 6"), std::string::npos);
+  EXPECT_NE(t.savedGame().find("\"page\":6"), std::string::npos);
   callOp("reportPage", {9});
   t.advance(1);
   EXPECT_EQ(commands.sent->size(), 2u);

@@ -347,7 +347,7 @@ TEST(DailyLives, TheMenuPromisesThemForTheNextCalendarDay) {
     EXPECT_EQ(p.lives(), 0) << "not on the day the menu promised them";
     EXPECT_EQ(G().text("localNotifications"), "none");
     EXPECT_TRUE(game().platform->notifications->scheduled().empty());
-    saved = p.t.documents().read("game.json");
+    saved = p.t.savedGame();
   }
   // The next calendar day, and the same day and month a year on.
   const std::pair<double, int> days[] = {{1798761600 + 86400, 5}, {1798761600 + 365 * 86400.0, 0}};
@@ -383,7 +383,7 @@ TEST(NewGame, AResetRaisesLivesAndGoldToTheirFloors) {
   EXPECT_EQ(G()["questionCounterPerCategory"], json::array({0, 1, 1, 1, 1, 1}));
   EXPECT_EQ(G()["powerUpsTutorialClicked"], json::array({0, 0, 0, 0}));
   EXPECT_EQ(G().integer("howManyQuestionsWereAnsweredLastTimeFreeGoldWasSpin"), 1);
-  EXPECT_EQ(json::parse(t.documents().read("game.json"))["score"], 0);
+  EXPECT_EQ(json::parse(t.savedGame())["score"], 0);
 }
 
 TEST(NewGame, PlayAgainKeepsLivesAndRestartsAfterASecond) {

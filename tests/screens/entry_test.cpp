@@ -44,7 +44,7 @@ TEST(AgeSelection, OlderPlayersGoStraightToTheDisclaimer) {
     Reached r{"disclaimerScreen"};
     ASSERT_TRUE(pressButton(t, c.button));
     EXPECT_EQ(G().text("ageRangeGiven"), c.range);
-    EXPECT_NE(t.documents().read("game.json").find(c.range), std::string::npos) << "saved at once";
+    EXPECT_NE(t.savedGame().find(c.range), std::string::npos) << "saved at once";
     EXPECT_TRUE(textsContaining(game().stage.root(), "adult permission").empty()) << "no adult check";
     t.advance(249);
     EXPECT_TRUE(r.calls->empty());
@@ -83,7 +83,7 @@ TEST(AdultCheck, TheEntryAcceptsOnlyTheDifference) {
     typeKeys(t, answer);
     const std::string range = std::string(button) == "Age 3-6" ? "3to6" : "7to12";
     EXPECT_EQ(G().text("ageRangeGiven"), range);
-    EXPECT_EQ(t.documents().read("game.json").find("ageRangeGiven"), std::string::npos)
+    EXPECT_EQ(t.savedGame().find("ageRangeGiven"), std::string::npos)
         << "written with the next save only";
     t.advance(250);
     EXPECT_TRUE(r.has("disclaimerScreen " + range));
@@ -132,7 +132,7 @@ TEST(Disclaimer, AcceptLeadsToTheIntro) {
   EXPECT_EQ(V().gotoURL, game().settings.aboutPage);
   ASSERT_TRUE(pressButton(t, "Accept"));
   EXPECT_EQ(G().text("agreeToTerms"), "yes");
-  EXPECT_NE(t.documents().read("game.json").find("\"agreeToTerms\": \"yes\""), std::string::npos);
+  EXPECT_NE(t.savedGame().find("\"agreeToTerms\":\"yes\""), std::string::npos);
   EXPECT_TRUE(r.has("reportPage 4"));
   EXPECT_FALSE(displayed(V().G_disclaimer));
   t.advance(1);

@@ -161,7 +161,7 @@ TEST(TitleScreen, TheTwelfthTapFiresAGesture) {
     if (std::string(c.setUp).empty()) {
       EXPECT_EQ(G().integer("lives"), 1);
       EXPECT_EQ(G().integer("goldCoins"), 0);
-      EXPECT_NE(t.documents().read("game.json").find("\"goldCoins\": 0"), std::string::npos);
+      EXPECT_NE(t.savedGame().find("\"goldCoins\":0"), std::string::npos);
     } else {
       EXPECT_TRUE(r.has(c.setUp));
       EXPECT_EQ(G().integer("lives"), 7);
@@ -175,7 +175,7 @@ TEST(TitleScreen, SwitchesFlipAndAreSaved) {
   ASSERT_TRUE(pressButton(t, "Sound switch"));
   EXPECT_EQ(G().integer("soundOn"), 0);
   EXPECT_FLOAT_EQ(t.mixer().volume(4), 0);
-  EXPECT_NE(t.documents().read("game.json").find("\"soundOn\": 0"), std::string::npos);
+  EXPECT_NE(t.savedGame().find("\"soundOn\":0"), std::string::npos);
   ASSERT_TRUE(pressButton(t, "Sound switch")) << "a fresh switch replaces the old one";
   EXPECT_EQ(G().integer("soundOn"), 1);
   EXPECT_FLOAT_EQ(t.mixer().volume(32), 1);
@@ -193,7 +193,7 @@ TEST(TitleScreen, SwitchesFlipAndAreSaved) {
   for (const char* expected : {"KJV", "WEB", "KJV"}) {
     ASSERT_TRUE(pressButton(t, "Translation switch"));
     EXPECT_EQ(G().text("translation"), expected);
-    EXPECT_NE(t.documents().read("game.json").find(std::string("\"translation\": \"") + expected + "\""),
+    EXPECT_NE(t.savedGame().find(std::string("\"translation\":\"") + expected + "\""),
               std::string::npos);
   }
 }

@@ -1,5 +1,7 @@
 #include "support/test_game.h"
 
+#include "app/saved_game.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/saved_game.h"
 #include "game/all_ops.h"
 #include "game/startup.h"
 #include "platform/desktop.h"
@@ -158,6 +161,11 @@ size_t TestGame::countLogged(const std::string& text) const {
   for (const auto& l : game_->log.lines())
     if (l.find(text) != std::string::npos) ++n;
   return n;
+}
+
+std::string TestGame::savedGame() const {
+  flushSavedGame();
+  return documents_.read("game.json");
 }
 
 void TestGame::tap(float x, float y) {

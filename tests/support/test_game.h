@@ -68,6 +68,8 @@ class TestGame {
   size_t countLogged(const std::string& text) const;
   void tap(float x, float y);  // a touch that begins and ends at a point
   void writeGameJson(const std::string& json) { documents_.write("game.json", json); }
+  // game.json as it is on disk once a waiting save has been written.
+  std::string savedGame() const;
 
  private:
   TempDir resources_, documents_;

@@ -71,7 +71,7 @@ TEST(EndOfGameSetUp, OneLeftPerCategoryAndTheNextFiveAnswersFinishTheGame) {
   EXPECT_EQ(G()["newCertToCelebrateB"], json::array());
   for (const char* gone : {"reportDateCertEarnedToThisField", "sentDBfinishedData", "doTheseParamsAfterFinishedData"})
     EXPECT_FALSE(G().has(gone)) << gone;
-  EXPECT_EQ(json::parse(b.t.documents().read("game.json"))["numberOfQuestionsAnswered"], 395);
+  EXPECT_EQ(json::parse(b.t.savedGame())["numberOfQuestionsAnswered"], 395);
 
   b.t.advance(6000);  // on the title screen
   for (int slot = 2; slot <= 6; ++slot) {
