@@ -29,5 +29,7 @@ std::string formatStatementNumber(double value);
 
 // Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates, nothing past U+10FFFF.
 bool validUtf8(const std::string& text);
+// The text cut to at most maxBytes bytes without splitting a character (a UTF-8 sequence is kept whole or left out).
+std::string cutUtf8(const std::string& text, size_t maxBytes);
 
 }  // namespace lumora::wire

@@ -1,6 +1,7 @@
 #include "play/bank.h"
 
 #include "app/game.h"
+#include "online/wire.h"
 #include "app/saved_game.h"
 
 namespace lumora {
@@ -131,13 +132,37 @@ std::optional<QuestionSet> decodeQuestionSet(const std::string& text, std::strin
     error = "a member is missing or not a list";
     return std::nullopt;
   }
-  for (const auto& l : j["levels"]) q.levels.push_back(l.is_number() ? l.get<int>() : std::atoi(l.dump().c_str()));
+  for (const auto& l : j["levels"]) q.levels.push_back(intOf(l));
   if (!sameLengths(q)) {
     error = "the lists differ in length";
     return std::nullopt;
   }
   return q;
 }
+
+namespace {
+
+// The longest texts a question file may give; a longer one is damage, shown cut, with one log line each.
+constexpr size_t kQuestionTextBytes = 1000, kAnswerTextBytes = 200, kReferenceBytes = 100;
+
+void boundTexts(QuestionSet& q, const std::string& file) {
+  auto bound = [&](std::vector<std::string>& list, size_t limit, const char* what) {
+    for (size_t n = 0; n < list.size(); ++n) {
+      if (list[n].size() <= limit) continue;
+      zprint('c', "question file " + file + ": the " + what + " of question " + std::to_string(n + 1) + " has " +
+                      std::to_string(list[n].size()) + " bytes, more than " + std::to_string(limit) +
+                      "; it is cut to fit");
+      list[n] = wire::cutUtf8(list[n], limit);
+    }
+  };
+  bound(q.questions, kQuestionTextBytes, "text");
+  for (auto* answers : {&q.answers1, &q.answers2, &q.answers3, &q.answers4}) bound(*answers, kAnswerTextBytes, "answer");
+  bound(q.correctanswer, kReferenceBytes, "right answer's number");
+  bound(q.answerbooks, kReferenceBytes, "book");
+  bound(q.answerverses, kReferenceBytes, "passage");
+}
+
+}  // namespace
 
 void loadJSONquestionFiles(const Op& next) {
   Vars& v = V();
@@ -173,6 +198,7 @@ void loadJSONquestionFiles(const Op& next) {
       zprint('c', "question file " + file + " cannot be used: " + error);
       set = QuestionSet{};
     }
+    boundTexts(*set, file);
     v.totalNumberOfQuestions += static_cast<int>(set->size());
     zprint('c', "Number of questions:" + std::to_string(set->size()) + ", Total:" +
                     std::to_string(v.totalNumberOfQuestions));

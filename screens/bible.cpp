@@ -10,12 +10,21 @@ namespace lumora {
 
 namespace {
 
-// A whole number written in decimal, blanks around it allowed; 0 (a chapter and verse no book has) otherwise.
+// The largest chapter or verse number any book has is 176 (Psalm 119); a reference beyond this is damage.
+constexpr int kLargestNumber = 999;
+// The longest passage the reader shows; more than any question needs, and a bound on a damaged reference.
+constexpr int kMostVerses = 500;
+
+// A whole number written in decimal, blanks around it allowed; 0 (a chapter and verse no book has) otherwise,
+// and for a number larger than any chapter or verse.
 int wholeNumber(const std::string& text) {
   size_t i = text.find_first_not_of(' ');
   if (i == std::string::npos || !std::isdigit(static_cast<unsigned char>(text[i]))) return 0;
   int n = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) n = n * 10 + (text[i] - '0');
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    n = n * 10 + (text[i] - '0');
+    if (n > kLargestNumber) return 0;
+  }
   return text.find_first_not_of(' ', i) == std::string::npos ? n : 0;
 }
 
@@ -57,14 +66,16 @@ class VerseReader {
     return false;
   }
 
-  // Adds the verses of a chapter from verse `from` up to the last one the file holds.
-  void addRestOfChapter(std::vector<std::string>& lines, int chapter, int from) {
-    if (!addLine(lines, chapter, from)) return;  // a passage that starts at a verse the file lacks
-    for (int v = from + 1;; ++v) {
+  // Adds the verses of a chapter from verse `from` up to the last one the file holds; false when the file lacks
+  // the first of them.
+  bool addRestOfChapter(std::vector<std::string>& lines, int chapter, int from) {
+    if (!addLine(lines, chapter, from)) return false;  // a passage that starts at a verse the file lacks
+    for (int v = from + 1; v <= kLargestNumber; ++v) {
       auto text = find(chapter, v);
-      if (!text) return;
+      if (!text) break;
       lines.push_back(std::to_string(v) + "  " + *text);
     }
+    return true;
   }
 
  private:
@@ -160,11 +171,18 @@ std::vector<std::string> loadAndGetBibleVerses(int bookNumber, const std::string
   const bool backwards = oneChapter ? p->endVerse < p->startVerse : p->endChapter < p->startChapter;
   if (backwards) return referenceError("ERROR WITH answerVerse:" + ref + ", its end comes before its start");
   if (oneChapter) {
+    if (p->endVerse - p->startVerse >= kMostVerses)
+      return referenceError("ERROR WITH answerVerse:" + ref + ", more than " + std::to_string(kMostVerses) + " verses");
     for (int v = p->startVerse; v <= p->endVerse; ++v) reader.addLine(lines, p->startChapter, v);
     return lines;
   }
-  reader.addRestOfChapter(lines, p->startChapter, p->startVerse);
-  for (int c = p->startChapter + 1; c < p->endChapter; ++c) reader.addRestOfChapter(lines, c, 1);
+  // Whole chapters in between; a chapter the file lacks ends the passage with its one error line.
+  if (!reader.addRestOfChapter(lines, p->startChapter, p->startVerse)) return lines;
+  for (int c = p->startChapter + 1; c < p->endChapter; ++c) {
+    if (!reader.addRestOfChapter(lines, c, 1)) return lines;
+    if (lines.size() > static_cast<size_t>(kMostVerses))
+      return referenceError("ERROR WITH answerVerse:" + ref + ", more than " + std::to_string(kMostVerses) + " verses");
+  }
   for (int v = 1; v <= p->endVerse; ++v)
     if (!reader.addLine(lines, p->endChapter, v)) break;
   return lines;

@@ -91,6 +91,26 @@ TEST(BibleVerses, BrokenReferencesAndMissingFilesAreLoggedNotFatal) {
   EXPECT_EQ(loadAndGetBibleVerses(0, "1:1").size(), 1u);
 }
 
+TEST(BibleVerses, DamagedReferencesAreBoundedAndGiveOneErrorLine) {
+  struct Case {
+    const char* reference;
+    size_t lines;  // what the reader shows
+  } cases[] = {
+      {"1:1-2147483647", 1},          // a verse number beyond any chapter
+      {"3:16-100000", 1},
+      {"99999999999999999999:1", 1},  // more digits than a number holds
+      {"3:1-999", 1},                 // more verses than a passage may have
+      {"3:16-4:2", 5},                // a real passage across chapters
+      {"3:16-999:1", 9},              // it ends with one error line at the first chapter the file lacks
+  };
+  for (const Case& c : cases) {
+    Bible b;
+    const Lines lines = loadAndGetBibleVerses(kJohn, c.reference);
+    EXPECT_EQ(lines.size(), c.lines) << c.reference;
+    EXPECT_LE(b.test().countLogged("ERROR"), 2u) << c.reference;
+  }
+}
+
 TEST(BibleVerses, TheTableOfContentsListsEveryBook) {
   Bible b;
   const Lines toc = loadAndGetBibleVerses(kContentsBook, "1:1");
