@@ -239,8 +239,9 @@ void rankingWindowReply(const json& reply) {
     int first = 25 - n;
     if (result.is_array())
       for (size_t r = 1; r < result.size(); ++r) {
-        const auto device = getDBfieldResponse("deviceID", result, static_cast<int>(r + 1));
-        if (device && *device == G().text("deviceID")) {
+        // The player's own row is found by the record id: the reply carries no other player's device id.
+        const auto id = getDBfieldResponse("id", result, static_cast<int>(r + 1));
+        if (id && *id == G().text("DB_id")) {
           const int own = static_cast<int>(r + 1);
           if (own < 20) first -= 20 - own;
           break;

@@ -120,7 +120,11 @@ Outcome SqlStore::run(const Statement& s) {
     }
     case Action::RankWindow:
     case Action::TopRank: {
-      sql = "SELECT * FROM `sortedplayers_cron` JOIN `players` ON `sortedplayers_cron`.`id` = `players`.`id` WHERE ";
+      // Only what the game shows of a ranked player: never another player's address, names, device or token.
+      std::vector<std::string> columns;
+      for (const auto& c : rankingColumns())
+        columns.push_back((c == "rank" ? "`sortedplayers_cron`." : "`players`.") + quoted(c) + " AS " + quoted(c));
+      sql = "SELECT " + commaList(columns) + " FROM `sortedplayers_cron` JOIN `players` ON `sortedplayers_cron`.`id` = `players`.`id` WHERE ";
       if (s.action == Action::TopRank) {
         sql += "`sortedplayers_cron`.`rank` = 1";
       } else {
@@ -209,6 +213,12 @@ Outcome SqlStore::validateEmail(std::int64_t id) {
   return withConnection([&](Connection& c) {
     return c.query("UPDATE `players` SET `emailValidationCode` = '' WHERE `id` = ?", {{std::to_string(id), id}});
   });
+}
+
+const std::vector<std::string>& rankingColumns() {
+  static const std::vector<std::string> columns = {"rank",     "id",           "nickName",    "score",        "level",
+                                                   "accuracy", "cityAndState", "facebook_ID", "iOSplayerName"};
+  return columns;
 }
 
 std::vector<std::string> createTableSql(const std::string& dialect, const std::string& tableName) {

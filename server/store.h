@@ -100,6 +100,9 @@ class SqlStore : public Store {
   std::vector<std::unique_ptr<Connection>> idle_;
 };
 
+// The columns of a ranking reply, in order: what the game reads of each ranked player, and nothing else.
+const std::vector<std::string>& rankingColumns();
+
 // The SQL that creates a table (and its indexes) in this dialect: "sqlite" or "mariadb".
 std::vector<std::string> createTableSql(const std::string& dialect, const std::string& table);
 

@@ -28,14 +28,15 @@ json table(const std::vector<std::string>& columns, const std::vector<std::vecto
   return result;
 }
 
-// The ranking range: rows 2 to players + 1 hold ranks 1 to players; the player's own device at ownRow.
+// The ranking range as the server sends it: rows 2 to players + 1 hold ranks 1 to players; the player's own
+// record (id 12) at ownRow.
 json rankingRows(int players, int ownRow) {
   std::vector<std::vector<json>> rows;
   for (int r = 1; r <= players; ++r)
-    rows.push_back({std::to_string(r), "3", "75", "P" + std::to_string(r), "Town", "0", "", std::to_string(100 - r),
-                    r + 1 == ownRow ? "dev-1" : "other-" + std::to_string(r)});
-  return table({"rank", "level", "accuracy", "nickName", "cityAndState", "facebook_ID", "iOSplayerName", "score",
-                "deviceID"},
+    rows.push_back({std::to_string(r), r + 1 == ownRow ? "12" : std::to_string(1000 + r), "P" + std::to_string(r),
+                    std::to_string(100 - r), "3", "75", "Town", "0", ""});
+  return table({"rank", "id", "nickName", "score", "level", "accuracy", "cityAndState", "facebook_ID",
+                "iOSplayerName"},
                rows);
 }
 

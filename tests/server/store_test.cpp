@@ -244,6 +244,7 @@ TEST_P(StoreTest, RankingOrdersByScoreThenAccuracyThenLevel) {
     p.values["level"] = e.level;
     run(p.updateMainGameVariables());
     run(p.registration(false));
+    run(p.sendLocation());
     players.push_back(p);
   }
   servertest::Player unregistered = create("device-never");  // no nickname at all
@@ -253,12 +254,20 @@ TEST_P(StoreTest, RankingOrdersByScoreThenAccuracyThenLevel) {
 
   const Outcome top = run(players[0].getTopPlayerFromCronRank());
   ASSERT_EQ(top.rows.size(), 2u);
-  EXPECT_EQ(top.rows[0][0], "id");
-  EXPECT_EQ(top.rows[0][1], "rank");
   EXPECT_EQ(cellOf(top, "rank"), "1");
   EXPECT_EQ(cellOf(top, "nickName"), "a");
 
   const Outcome window = run(players[0].rankPlayersAndGetRange());
+  // Both replies carry what the game shows of a ranked player and nothing else of anyone.
+  const std::vector<Cell> columns = {"rank",     "id",           "nickName",    "score",        "level",
+                                     "accuracy", "cityAndState", "facebook_ID", "iOSplayerName"};
+  EXPECT_EQ(top.rows[0], columns);
+  EXPECT_EQ(window.rows[0], columns);
+  for (const auto* reply : {&top, &window})
+    for (const auto& row : reply->rows)
+      for (const auto& cell : row)
+        for (const char* personal : {"v-email", "v-firstName", "v-lastName", "device-", "v-notificationsToken", "v-ipAddress"})
+          EXPECT_EQ(cell.value_or("").find(personal), std::string::npos) << *cell;
   std::string order;
   for (size_t r = 1; r < window.rows.size(); ++r) order += cellOf(window, "nickName", r).value_or("?");
   EXPECT_EQ(order, "abdcef");
