@@ -7,6 +7,7 @@
 #include "online/wire.h"
 #include "server/forwarded.h"
 #include "server/geoip.h"
+#include "server/mailer.h"
 #include "server/reply.h"
 #include "server/sandbox_pictures.h"
 
@@ -124,6 +125,12 @@ GameServer::GameServer(const Settings& settings, Store& store, ServerLog& log)
   http_->get(kLocationPath, [this, reply, onlyGet](const httplib::Request& req, httplib::Response& res) {
     if (onlyGet(req, res)) reply(res, location(req.target, callerAddress(req, settings_.trustedProxies)));
   });
+  if (!settings_.smtpUrl.empty()) {
+    mailer_ = std::make_unique<Mailer>(settings_, store_, log_);
+    http_->get(kValidationPath, [this, reply, onlyGet](const httplib::Request& req, httplib::Response& res) {
+      if (onlyGet(req, res)) reply(res, validationLink(req.target, callerAddress(req, settings_.trustedProxies)));
+    });
+  }
   if (settings_.sandboxPictures)
     http_->get(kSandboxPicturePath, [](const httplib::Request& req, httplib::Response& res) {
       const auto picture = sandboxPicture(req.matches[1].str());
@@ -220,6 +227,10 @@ Answer GameServer::database(const std::string& target, const std::string& addres
   switch (outcome.status) {
     case Outcome::Status::Done:
       log_.write(what + doneText(s, outcome) + milliseconds(started));
+      // Setting the validation code to 1 asks for a validation mail.
+      if (mailer_ && s.shape == "sendValidationEmail" && outcome.rows.size() > 1 &&
+          outcome.rows[1][0].value_or("0") != "0")
+        mailer_->validationRequested(std::strtoll(s.key.c_str(), nullptr, 10));
       return {200, replyBody(outcome.rows)};
     case Outcome::Status::Failed:
       log_.write(what + " failed: " + outcome.error + milliseconds(started));
@@ -233,6 +244,34 @@ Answer GameServer::database(const std::string& target, const std::string& addres
   }
   log_.write(what + " unavailable: " + outcome.error + milliseconds(started));
   return turnedAway(503, "DatabaseUnavailable: the database is out of reach for a moment; nothing was changed.");
+}
+
+Answer GameServer::validationLink(const std::string& target, const std::string& address) {
+  const auto page = [](int status, const std::string& text) {
+    return Answer{status,
+                  "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Lumora</title></head><body><p>" + text +
+                      "</p></body></html>\n",
+                  "text/html; charset=utf-8"};
+  };
+  if (!limiter_.allow(address, nowMs())) return turnedAway(429, "TooManyRequests: slow down");
+  const size_t at = target.find("?code=");
+  const std::string token = at == std::string::npos ? "" : target.substr(at + 6);
+  if (token.size() != 32 || token.find_first_not_of("0123456789abcdef") != std::string::npos) {
+    log_.write("mail link " + address + " refused: not a link of ours");
+    return page(404, "This is not a link of ours.");
+  }
+  const Outcome outcome = store_.validateByToken(token);
+  if (!outcome.done()) {
+    log_.write("mail link " + address + " unavailable: " + outcome.error);
+    return page(503, "We cannot confirm your address just now. Please open the link again in a moment.");
+  }
+  if (outcome.rows.size() < 2 || outcome.rows[1][0].value_or("0") == "0") {
+    log_.write("mail link " + address + " " + fingerprint(token) + ": no longer valid");
+    return page(404, "This link is no longer valid. If your address is not confirmed yet, the game sends a new "
+                     "mail when you start it again.");
+  }
+  log_.write("mail link " + address + " " + fingerprint(token) + ": address validated");
+  return page(200, "Thank you: your e-mail address is confirmed. You can go back to the game.");
 }
 
 Answer GameServer::location(const std::string& target, const std::string& address) {

@@ -16,6 +16,7 @@
 namespace lumora::server {
 
 class GeoIp;
+class Mailer;
 
 inline constexpr const char* kDatabasePath = "/accessTriviaLumora/accessDatabase.php";
 inline constexpr const char* kLocationPath = "/accessTriviaLumora/returnIPandLocation.php";
@@ -59,6 +60,8 @@ class GameServer {
   Answer database(const std::string& target, const std::string& address);
   // The location script.
   Answer location(const std::string& target, const std::string& address);
+  // The link of a validation mail.
+  Answer validationLink(const std::string& target, const std::string& address);
 
  private:
   Settings settings_;
@@ -67,6 +70,7 @@ class GameServer {
   RateLimiter limiter_;
   std::unique_ptr<Front> http_;
   std::unique_ptr<GeoIp> geoip_;  // when a GeoIP database is configured
+  std::unique_ptr<Mailer> mailer_;  // when an SMTP relay is configured
   std::string geoipError_;        // why the configured database cannot be used
   std::string tlsError_;          // why the configured certificate cannot be used
 

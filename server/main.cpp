@@ -29,6 +29,8 @@ const char* kUsage =
     "  request-burst, threads, connections, connections-per-address, max-connections, request-timeout,\n"
     "  keep-alive-timeout, trusted-proxies (the proxies' addresses or networks: X-Forwarded-For is read from\n"
     "  the right up to the first address that is not one), log, geoip (a MaxMind DB file),\n"
+    "  smtp-url, smtp-user, smtp-password, smtp-tls (none|try|require), mail-from, public-url, mail-interval\n"
+    "  (the validation mail: its relay, sender, the address of this server in its link, seconds between two),\n"
     "  sandbox-pictures (yes|no: made-up profile pictures on /v3.2/ID/picture, for trying the game on a desktop)\n";
 
 std::unique_ptr<lumora::server::Store> openStore(const lumora::server::Settings& s) {

@@ -59,7 +59,13 @@ std::vector<Table> makeSchema() {
   for (const auto& name : finisherArguments())
     if (!finishers.find(name)) finishers.columns.push_back(text(name.c_str()));
   finishers.columns.push_back({"timesReported", ColumnKind::Count, 20});
-  return {players, purchases, livesForGold, sessions, ranking, finishers};
+  finishers.serverOnly = true;
+  // The link of a validation mail: its token is secret, so no statement of a client reads this table.
+  Table validations{"email_validations",
+                    {{"playerId", ColumnKind::Count, 20}, {"token", ColumnKind::Key, 64}, text("email"),
+                     {"createdAt", ColumnKind::Count, 20}, {"sentAt", ColumnKind::Count, 20}},
+                    {{"token"}}, {"playerId"}, true};
+  return {players, purchases, livesForGold, sessions, ranking, finishers, validations};
 }
 
 }  // namespace

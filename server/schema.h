@@ -30,11 +30,12 @@ struct Table {
   std::vector<Column> columns;
   std::vector<std::vector<std::string>> indexes;  // plain indexes, one list of columns each
   std::vector<std::string> uniqueKey;             // columns of the one unique key, when there is one
+  bool serverOnly = false;                        // no statement of a client names it
 
   const Column* find(const std::string& column) const;  // exact name
 };
 
-// Every table: players, purchases, lives_for_gold, sessions, sortedplayers_cron, finishers.
+// Every table: players, purchases, lives_for_gold, sessions, sortedplayers_cron, finishers, email_validations.
 const std::vector<Table>& schema();
 // The table of that exact name, or nothing.
 const Table* findTable(const std::string& name);

@@ -72,6 +72,14 @@ bool applySetting(Settings& s, const std::string& name, const std::string& value
          if (v != "yes" && v != "no") return false;
          return s.sandboxPictures = v == "yes", true;
        }},
+      {"smtp-url", text(s.smtpUrl)},
+      {"smtp-user", text(s.smtpUser)},
+      {"smtp-password", text(s.smtpPassword)},
+      {"smtp-tls",
+       [&](const std::string& v) { return (v == "none" || v == "try" || v == "require") && (s.smtpTls = v, true); }},
+      {"mail-from", text(s.mailFrom)},
+      {"public-url", text(s.publicUrl)},
+      {"mail-interval", integer(s.mailInterval, 0, 86400 * 30)},
       {"log", text(s.log)},
       {"geoip", text(s.geoip)},
   };

@@ -31,6 +31,12 @@ struct Settings {
   int keepAliveTimeout = 5;      // seconds a connection may wait between requests
   int connections = 16;          // database connections
   ProxyList trustedProxies;      // peers whose X-Forwarded-For is believed (the proxies in front of the server)
+  // The validation mail: sent through this SMTP relay (smtp://host:port, smtps://...) when set.
+  std::string smtpUrl, smtpUser, smtpPassword;
+  std::string smtpTls = "try";                  // STARTTLS: none, try or require
+  std::string mailFrom = "lumora@localhost";    // the sender's address
+  std::string publicUrl = "http://127.0.0.1:8787";  // this server as players reach it: the mail's link starts so
+  int mailInterval = 600;                       // seconds before one player gets another mail
   std::string log;               // a file, else standard error
   std::string geoip;             // a MaxMind DB file: the location reply then tells where the caller is
   bool sandboxPictures = false;  // serve made-up profile pictures on the Graph API's path (for desktop tries)

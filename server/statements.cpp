@@ -362,7 +362,7 @@ class Parser {
 
   const Table& tableNamed(const std::string& written) const {
     for (const auto& t : schema())
-      if (sameWord(written, t.name.c_str()) && t.name != "finishers") return t;
+      if (sameWord(written, t.name.c_str()) && !t.serverOnly) return t;
     fail("unknown table");
   }
   // The canonical name of a column of `table`, refusing qualifiers of other tables.

@@ -215,6 +215,60 @@ Outcome SqlStore::validateEmail(std::int64_t id) {
   });
 }
 
+Outcome SqlStore::validationMail(std::int64_t id, const std::string& freshToken, std::int64_t now, int interval) {
+  const auto lock = writing();
+  return withConnection([&](Connection& c) {
+    const Param player{std::to_string(id), id};
+    Outcome address = c.query("SELECT `email` FROM `players` WHERE `id` = ?", {player});
+    if (!address.done()) return address;
+    Outcome none;
+    none.rows = {{std::string("email"), std::string("token")}};
+    const Cell email = address.rows.size() > 1 ? address.rows[1][0] : Cell();
+    if (!email || email->empty() || *email == "none") return none;
+    Outcome earlier = c.query("SELECT `token`, `email`, `createdAt`, `sentAt` FROM `email_validations` WHERE "
+                              "`playerId` = ?", {player});
+    if (!earlier.done()) return earlier;
+    std::string token = freshToken;
+    if (earlier.rows.size() > 1) {
+      const auto& row = earlier.rows[1];
+      const auto number = [](const Cell& cell) { return cell ? std::strtoll(cell->c_str(), nullptr, 10) : 0; };
+      if (row[1] == email && now - number(row[3]) < interval) return none;
+      if (row[1] == email && now - number(row[2]) < 7 * 86400 && row[0]) token = *row[0];
+    }
+    const bool kept = token != freshToken;
+    const Param at{std::to_string(now), now};
+    Outcome written =
+        earlier.rows.size() > 1
+            ? c.query("UPDATE `email_validations` SET `token` = ?, `email` = ?, `createdAt` = " +
+                          std::string(kept ? "`createdAt`" : "?") + ", `sentAt` = ? WHERE `playerId` = ?",
+                      kept ? std::vector<Param>{{token, {}}, {*email, {}}, at, player}
+                           : std::vector<Param>{{token, {}}, {*email, {}}, at, at, player})
+            : c.query("INSERT INTO `email_validations` (`playerId`, `token`, `email`, `createdAt`, `sentAt`) "
+                      "VALUES (?, ?, ?, ?, ?)",
+                      {player, {token, {}}, {*email, {}}, at, at});
+    if (!written.done()) return written;
+    none.rows.push_back({email, token});
+    return none;
+  });
+}
+
+Outcome SqlStore::validateByToken(const std::string& token) {
+  const auto lock = writing();
+  return withConnection([&](Connection& c) {
+    Outcome found = c.query("SELECT `playerId`, `email` FROM `email_validations` WHERE `token` = ?", {{token, {}}});
+    if (!found.done()) return found;
+    Outcome changed;
+    changed.rows = {{std::string("affectedRows"), std::string("insertId")}, {std::string("0"), std::string("0")}};
+    if (found.rows.size() < 2 || !found.rows[1][0] || !found.rows[1][1]) return changed;
+    const std::int64_t id = std::strtoll(found.rows[1][0]->c_str(), nullptr, 10);
+    const Param player{std::to_string(id), id};
+    changed = c.query("UPDATE `players` SET `emailValidationCode` = '' WHERE `id` = ? AND `email` = ?",
+                      {player, {*found.rows[1][1], {}}});
+    if (changed.done()) c.query("DELETE FROM `email_validations` WHERE `playerId` = ?", {player});
+    return changed;
+  });
+}
+
 const std::vector<std::string>& rankingColumns() {
   static const std::vector<std::string> columns = {"rank",     "id",           "nickName",    "score",        "level",
                                                    "accuracy", "cityAndState", "facebook_ID", "iOSplayerName"};

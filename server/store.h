@@ -42,6 +42,14 @@ class Store {
   virtual Outcome rankPlayers() = 0;
   // Marks a player's e-mail address as validated (an empty validation code); rows hold the rows changed.
   virtual Outcome validateEmail(std::int64_t id) = 0;
+  // Where and with which link token to send a validation mail for the player: rows [["email", "token"], [..]],
+  // or no row when the player has no address or had a mail less than intervalSeconds ago. A token younger than
+  // a week is sent again, so every mail of one request carries the same link; else freshToken is kept.
+  virtual Outcome validationMail(std::int64_t id, const std::string& freshToken, std::int64_t nowSeconds,
+                                 int intervalSeconds) = 0;
+  // Follows a mail's link: validates the address the token was sent to, if the player still has it; rows hold
+  // the rows changed. The token is then spent.
+  virtual Outcome validateByToken(const std::string& token) = 0;
 };
 
 // A value bound to a placeholder: a text, or a whole number.
@@ -80,6 +88,9 @@ class SqlStore : public Store {
   Outcome run(const Statement& statement) override;
   Outcome rankPlayers() override;
   Outcome validateEmail(std::int64_t id) override;
+  Outcome validationMail(std::int64_t id, const std::string& freshToken, std::int64_t nowSeconds,
+                         int intervalSeconds) override;
+  Outcome validateByToken(const std::string& token) override;
 
  protected:
   // Opens a connection; nothing when the database cannot be reached (the reason in error).

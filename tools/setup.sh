@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri openssl
   mariadb-server
+  python3-aiosmtpd
 )
 # Tools that regenerate the content (Bible texts, art, audio); the build itself does not need them.
 content_packages=(
