@@ -1,25 +1,40 @@
-// Load on the game server: 100,000 players in SQLite or MariaDB, then updateMainGameVariables and
-// rankPlayersAndGetRange over real HTTP on loopback at 1, 50 and 200 connections (requests per second, median
-// and 99th percentile), and the time of the ranking job.
+// Load on the game server, measured against another build of it in the same run: 100,000 players in SQLite or
+// MariaDB, then updateMainGameVariables and rankPlayersAndGetRange over real HTTP on loopback at 1, 50, 200 and
+// 1,000 kept-open connections (requests per second, median and 99th percentile, replies other than 200, and
+// connections that got no reply at all), each figure the median of three rounds that take the servers in turn;
+// then requests from one address while another holds 500 idle or trickling connections.
 //
-//   server_bench [--storage sqlite|mariadb] [--players N] [--seconds S] [--connections 1,50,200]
-//                [--pool N] [--mariadb-socket PATH | --mariadb-host H --mariadb-port P]
-//                [--mariadb-user U] [--mariadb-password W] [--mariadb-database D]
+//   server_bench [--server PATH] [--base PATH] [--storage sqlite|mariadb] [--players N] [--seconds S]
+//                [--rounds N] [--connections 1,50,200,1000] [--attackers N]
 //
-// With --storage mariadb and neither a socket nor a host, a private MariaDB is started in a temporary folder
-// for the run (as the tests do). With a given server, the players of the database (lumora_bench unless told)
-// are replaced by the bench's own.
+// Each server is its own process (lumora-server from this build unless told, and --base, typically today's main
+// built from a git worktree: bench/server_bench.sh does that) on its own copy of the data. The rate limit would
+// answer a benchmark from one address with 429s, so both run with requests-per-minute 0; the load tables also
+// lift the per-address connection cap (connections-per-address 0, a setting only the newer server knows). The
+// attack rows keep the cap at its default. With --storage mariadb a private MariaDB is started for the run.
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/epoll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
-#include <httplib.h>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -28,7 +43,6 @@
 #include "online/wire.h"
 #include "server/game_statements.h"
 #include "server/http.h"
-#include "server/ranking.h"
 #include "server/sqlite_store.h"
 #if LUMORA_SERVER_MARIADB
 #include <mysql.h>
@@ -124,78 +138,331 @@ bool seedMariadb(const MariadbOptions& o, int players, std::string& why) {
 }
 #endif
 
-struct Result {
-  double perSecond, p50, p99;
-  long failures;
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double one = 0;
+  in >> one;
+  return one;
+}
+
+int freePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof a;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), size) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+    port = ntohs(a.sin_port);
+  ::close(fd);
+  return port;
+}
+
+// A non-blocking connection to the server on loopback from a chosen loopback address; -1 when refused.
+int connectTo(int port, const char* from) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, from, &local.sin_addr);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  const int yes = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  return fd;
+}
+
+// One lumora-server process of the run.
+struct ServerProcess {
+  std::string name, binary, log;
+  std::vector<std::string> args;
+  int port = 0;
+  pid_t pid = -1;
+
+  bool start() {
+    port = freePort();
+    std::vector<std::string> all = {binary, "--port", std::to_string(port), "--log", log};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(1);
+      const int out = open((log + ".out").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      dup2(out, 1);
+      dup2(out, 2);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    for (int tries = 0; tries < 600; ++tries) {
+      const int fd = connectTo(port, "127.0.0.1");
+      if (fd >= 0) return ::close(fd), true;
+      int status;
+      if (waitpid(pid, &status, WNOHANG) == pid) return pid = -1, false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  void stop() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status;
+    waitpid(pid, &status, 0);
+    pid = -1;
+  }
 };
 
-// Sends requests built by `make` from `connections` threads for `seconds`; the latencies in milliseconds.
-Result load(int port, int connections, double seconds, int players,
-            const std::function<std::string(const servertest::Player&)>& make) {
-  std::vector<std::vector<double>> latencies(static_cast<size_t>(connections));
-  std::atomic<long> failures{0};
-  const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-  std::vector<std::thread> threads;
+// Request targets for random players of the seeded range, made ahead so that the clients spend little on them.
+std::vector<std::string> targets(int players, const std::function<std::string(const servertest::Player&)>& make) {
+  std::mt19937 rng(11);
+  std::vector<std::string> out;
+  servertest::Player p;
+  for (int k = 0; k < 8192; ++k) {
+    const int id = static_cast<int>(rng() % static_cast<unsigned>(players)) + 1;
+    p.id = std::to_string(id);
+    p.values["deviceID"] = "device-" + p.id;
+    p.values["score"] = std::to_string(rng() % 5000);
+    const std::string statement = make(p);
+    out.push_back("GET " + std::string(kDatabasePath) + "?q=" + wire::urlencode(statement) + "&checksum=" +
+                  std::to_string(wire::checksum(statement, kMultiplier)) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  }
+  return out;
+}
+
+struct Result {
+  double perSecond = 0, p50 = 0, p99 = 0;
+  long non200 = 0;   // replies other than 200 with success true, and requests the server dropped
+  long timeouts = 0;  // requests without a reply within 10 s
+  long silent = 0;    // connections that got no reply at all
+};
+
+// Keeps `connections` kept-open connections from `from` busy for `duration`: each sends a request, waits for
+// the reply, and sends the next. A few client threads, each with its own epoll.
+Result drive(int port, const char* from, int connections, double duration, const std::vector<std::string>& requests) {
+  struct Client {
+    int fd = -1;
+    std::string in;
+    size_t next = 0, sentBytes = 0;
+    const std::string* request = nullptr;
+    Clock::time_point sentAt;
+    long replies = 0;
+  };
+  const int threads = std::min(connections, 4);
+  std::vector<std::vector<double>> latencies(static_cast<size_t>(threads));
+  std::atomic<long> non200{0}, timeouts{0}, silent{0};
+  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(duration));
   const auto started = Clock::now();
-  for (int c = 0; c < connections; ++c)
-    threads.emplace_back([&, c] {
-      httplib::Client client("127.0.0.1", port);
-      client.set_url_encode(false);
-      client.set_keep_alive(true);
-      client.set_tcp_nodelay(true);
-      std::mt19937 rng(static_cast<unsigned>(c) + 1);
-      servertest::Player p;
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&, t] {
+      const int mine = connections / threads + (t < connections % threads ? 1 : 0);
+      std::vector<Client> clients(static_cast<size_t>(mine));
+      const int ep = epoll_create1(0);
+      size_t cursor = static_cast<size_t>(t) * 997;
+      const auto send = [&](Client& c) {
+        c.request = &requests[cursor++ % requests.size()];
+        c.sentBytes = 0;
+        c.sentAt = Clock::now();
+        while (c.sentBytes < c.request->size()) {
+          const ssize_t n = ::send(c.fd, c.request->data() + c.sentBytes, c.request->size() - c.sentBytes, MSG_NOSIGNAL);
+          if (n <= 0) break;  // the reply wait below sees the failure
+          c.sentBytes += static_cast<size_t>(n);
+        }
+      };
+      const auto open = [&](Client& c) {
+        if (c.fd >= 0) ::close(c.fd);
+        c.in.clear();
+        c.fd = connectTo(port, from);
+        if (c.fd < 0) return;
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.ptr = &c;
+        epoll_ctl(ep, EPOLL_CTL_ADD, c.fd, &e);
+        send(c);
+      };
+      for (auto& c : clients) open(c);
+      std::vector<epoll_event> events(256);
+      auto lastCheck = Clock::now();
       while (Clock::now() < until) {
-        const int id = static_cast<int>(rng() % static_cast<unsigned>(players)) + 1;
-        p.id = std::to_string(id);
-        p.values["deviceID"] = "device-" + p.id;
-        p.values["score"] = std::to_string(rng() % 5000);
-        const std::string statement = make(p);
-        const std::string target = std::string(kDatabasePath) + "?q=" + wire::urlencode(statement) +
-                                   "&checksum=" + std::to_string(wire::checksum(statement, kMultiplier));
-        const auto sent = Clock::now();
-        auto res = client.Get(target.c_str());
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
-        if (!res || res->status != 200 || res->body.find("\"success\":true") == std::string::npos)
-          ++failures;
-        latencies[static_cast<size_t>(c)].push_back(ms);
+        const int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), 10);
+        const auto now = Clock::now();
+        for (int k = 0; k < n; ++k) {
+          Client& c = *static_cast<Client*>(events[k].data.ptr);
+          char buffer[65536];
+          const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
+          if (got <= 0) {
+            if (got < 0 && errno == EAGAIN) continue;
+            ++non200;  // closed with a request unanswered
+            open(c);
+            continue;
+          }
+          c.in.append(buffer, static_cast<size_t>(got));
+          const size_t head = c.in.find("\r\n\r\n");
+          if (head == std::string::npos) continue;
+          const size_t length = c.in.find("Content-Length: ");
+          const size_t body = length < head ? std::stoul(c.in.substr(length + 16)) : 0;
+          if (c.in.size() < head + 4 + body) continue;
+          latencies[static_cast<size_t>(t)].push_back(std::chrono::duration<double, std::milli>(now - c.sentAt).count());
+          ++c.replies;
+          const bool ok = c.in.compare(0, 12, "HTTP/1.1 200") == 0 &&
+                          c.in.find("\"success\":true", head) != std::string::npos;
+          if (!ok) ++non200;
+          const bool closing = c.in.find("Connection: close") < head;
+          c.in.clear();
+          if (closing)
+            open(c);
+          else
+            send(c);
+        }
+        if (now - lastCheck > std::chrono::milliseconds(200)) {
+          lastCheck = now;
+          for (auto& c : clients)
+            if (c.fd < 0 || now - c.sentAt > std::chrono::seconds(10)) {
+              if (c.fd >= 0) ++timeouts;
+              open(c);
+            }
+        }
       }
+      for (auto& c : clients) {
+        if (c.replies == 0) ++silent;
+        if (c.fd >= 0) ::close(c.fd);
+      }
+      ::close(ep);
     });
-  for (auto& t : threads) t.join();
-  const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+  for (auto& t : pool) t.join();
+  const double elapsed = seconds(Clock::now() - started);
   std::vector<double> all;
   for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
   std::sort(all.begin(), all.end());
   const auto at = [&](double q) { return all.empty() ? 0 : all[std::min(all.size() - 1, static_cast<size_t>(q * all.size()))]; };
-  return {static_cast<double>(all.size()) / elapsed, at(0.5), at(0.99), failures.load()};
+  return {static_cast<double>(all.size()) / elapsed, at(0.5), at(0.99), non200.load(), timeouts.load(), silent.load()};
+}
+
+// Holds `count` connections from 127.0.0.1 open until told to stop: idle ones send nothing, trickling ones send
+// one byte of a request a second. One that is closed or refused is opened again 100 ms later.
+class Attack {
+ public:
+  Attack(int port, int count, bool trickle) {
+    thread_ = std::thread([=, this] {
+      const std::string request = "GET " + std::string(kDatabasePath) + "?q=SELECT HTTP/1.1\r\nHost: x\r\n";
+      struct Held {
+        int fd = -1;
+        size_t sent = 0;
+        Clock::time_point at;
+      };
+      std::vector<Held> held(static_cast<size_t>(count));
+      while (!stop_) {
+        const auto now = Clock::now();
+        for (auto& h : held) {
+          if (h.fd >= 0) {
+            char buffer[4096];
+            const ssize_t n = ::recv(h.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN)) {
+              ::close(h.fd);
+              h.fd = -1;
+              h.at = now;
+            }
+          }
+          if (h.fd < 0 && now - h.at > std::chrono::milliseconds(100)) {
+            h.fd = connectTo(port, "127.0.0.1");
+            h.sent = 0;
+            h.at = now;
+          }
+          if (trickle && h.fd >= 0 && now - h.at >= std::chrono::seconds(1)) {
+            ::send(h.fd, request.data() + h.sent % request.size(), 1, MSG_NOSIGNAL);
+            ++h.sent;
+            h.at = now;
+          }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      for (auto& h : held)
+        if (h.fd >= 0) ::close(h.fd);
+    });
+  }
+  ~Attack() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+template <typename T>
+T median(std::vector<T> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? T{} : v[v.size() / 2];
+}
+
+struct Figures {
+  std::vector<Result> runs;
+  std::vector<double> loads;
+  Result middle() const {
+    std::vector<double> rate, p50, p99;
+    std::vector<long> non200, timeouts, silent;
+    for (const auto& r : runs) {
+      rate.push_back(r.perSecond), p50.push_back(r.p50), p99.push_back(r.p99);
+      non200.push_back(r.non200), timeouts.push_back(r.timeouts), silent.push_back(r.silent);
+    }
+    return {median(rate), median(p50), median(p99), median(non200), median(timeouts), median(silent)};
+  }
+};
+
+void printHeader(const std::vector<ServerProcess*>& servers) {
+  std::printf("%-24s %5s", "command", "conns");
+  for (auto* s : servers) std::printf(" | %-6s %9s %8s %8s %6s %5s %6s", s->name.c_str(), "req/s", "p50 ms", "p99 ms",
+                                      "non200", "t/out", "silent");
+  if (servers.size() == 2) std::printf(" | %6s %6s", "rate", "p99");
+  std::printf(" | %5s\n", "load");
+}
+
+void printRow(const std::string& label, int connections, std::vector<Figures>& cells) {
+  std::printf("%-24s %5d", label.c_str(), connections);
+  std::vector<double> loads;
+  for (auto& cell : cells) {
+    const Result r = cell.middle();
+    std::printf(" | %-6s %9.0f %8.2f %8.2f %6ld %5ld %6ld", "", r.perSecond, r.p50, r.p99, r.non200, r.timeouts, r.silent);
+    loads.insert(loads.end(), cell.loads.begin(), cell.loads.end());
+  }
+  if (cells.size() == 2) {
+    const Result a = cells[0].middle(), b = cells[1].middle();
+    std::printf(" | %5.2fx %5.2fx", b.perSecond > 0 ? a.perSecond / b.perSecond : 0, a.p99 > 0 ? b.p99 / a.p99 : 0);
+  }
+  std::printf(" | %5.1f\n", median(loads));
+  std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int players = 100000, pool = 32;
-  double seconds = 5;
-  std::string storage = "sqlite";
-  std::vector<int> connectionCounts = {1, 50, 200};
-#if LUMORA_SERVER_MARIADB
-  MariadbOptions mariadb;
-  mariadb.host.clear();
-  mariadb.database = "lumora_bench";
-#endif
+  int players = 100000, rounds = 3, attackers = 500;
+  double duration = 4;
+  std::string storage = "sqlite", ours = LUMORA_SERVER_BINARY, base;
+  std::vector<int> connectionCounts = {1, 50, 200, 1000};
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i], value = argv[i + 1];
     if (option == "--players") players = std::stoi(value);
-    if (option == "--seconds") seconds = std::stod(value);
+    if (option == "--seconds") duration = std::stod(value);
+    if (option == "--rounds") rounds = std::stoi(value);
     if (option == "--storage") storage = value;
-    if (option == "--pool") pool = std::stoi(value);
-#if LUMORA_SERVER_MARIADB
-    if (option == "--mariadb-socket") mariadb.socket = value;
-    if (option == "--mariadb-host") mariadb.host = value;
-    if (option == "--mariadb-port") mariadb.port = std::stoi(value);
-    if (option == "--mariadb-user") mariadb.user = value;
-    if (option == "--mariadb-password") mariadb.password = value;
-    if (option == "--mariadb-database") mariadb.database = value;
-#endif
+    if (option == "--server") ours = value;
+    if (option == "--base") base = value;
+    if (option == "--attackers") attackers = std::stoi(value);
     if (option == "--connections") {
       connectionCounts.clear();
       for (size_t start = 0; start < value.size();) {
@@ -205,45 +472,56 @@ int main(int argc, char** argv) {
       }
     }
   }
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+
   const auto dir = std::filesystem::temp_directory_path() / ("lumora-server-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  std::unique_ptr<Store> opened;
+  std::vector<ServerProcess> servers = {{"ours", ours, "", {}}};
+  if (!base.empty()) servers.push_back({"base", base, "", {}});
   const auto seeding = Clock::now();
+  for (auto& s : servers) {
+    s.log = (dir / (s.name + ".log")).string();
+    s.args = {"--requests-per-minute", "0", "--ranking-interval", "3600", "--storage", storage};
+  }
   if (storage == "sqlite") {
-    const std::string path = (dir / "lumora.sqlite3").string();
+    const std::string seeded = (dir / "seeded.sqlite3").string();
     {
-      SqliteStore created(path, 1);
+      SqliteStore created(seeded, 1);
     }
-    seedSqlite(path, players);
-    opened = std::make_unique<SqliteStore>(path, static_cast<size_t>(pool), 5000);
+    seedSqlite(seeded, players);
+    for (auto& s : servers) {
+      const auto data = dir / s.name;
+      std::filesystem::create_directories(data);
+      std::filesystem::copy_file(seeded, data / "lumora.sqlite3");
+      s.args.insert(s.args.end(), {"--data", data.string()});
+    }
   } else if (storage == "mariadb") {
 #if LUMORA_SERVER_MARIADB
     std::string why;
-    if (mariadb.socket.empty() && mariadb.host.empty()) {
-      servertest::MariadbInstance* instance = servertest::MariadbInstance::shared(why);
-      if (!instance) {
-        std::fprintf(stderr, "server_bench: %s\n", why.c_str());
-        return 1;
-      }
-      mariadb.socket = instance->socket();
-      mariadb.user = "root";
-      std::printf("private MariaDB on %s\n", mariadb.socket.c_str());
-    }
-    // A server that has just started may refuse the first connections for a moment.
-    for (int attempt = 0; !opened; ++attempt) {
-      try {
-        opened = std::make_unique<MariadbStore>(mariadb, static_cast<size_t>(pool));
-      } catch (const std::exception& e) {
-        if (attempt == 100) {
-          std::fprintf(stderr, "server_bench: %s\n", e.what());
-          return 1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-    }
-    if (!seedMariadb(mariadb, players, why)) {
-      std::fprintf(stderr, "server_bench: seeding MariaDB: %s\n", why.c_str());
+    servertest::MariadbInstance* instance = servertest::MariadbInstance::shared(why);
+    if (!instance) {
+      std::fprintf(stderr, "server_bench: %s\n", why.c_str());
       return 1;
+    }
+    for (auto& s : servers) {
+      MariadbOptions o;
+      o.socket = instance->socket();
+      o.user = "root";
+      o.database = "lumora_bench_" + s.name;
+      std::unique_ptr<MariadbStore> created;
+      for (int attempt = 0; !created; ++attempt) {
+        try {
+          created = std::make_unique<MariadbStore>(o, 1);
+        } catch (const std::exception& e) {
+          if (attempt == 100) return std::fprintf(stderr, "server_bench: %s\n", e.what()), 1;
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+      }
+      if (!seedMariadb(o, players, why)) return std::fprintf(stderr, "server_bench: seeding MariaDB: %s\n", why.c_str()), 1;
+      s.args.insert(s.args.end(), {"--mariadb-socket", o.socket, "--mariadb-user", "root", "--mariadb-database", o.database});
     }
 #else
     std::fprintf(stderr, "server_bench: this build has no MariaDB storage\n");
@@ -253,54 +531,69 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "server_bench: --storage is sqlite or mariadb\n");
     return 2;
   }
-  std::printf("%s: seeded %d players in %.0f ms; %d database connections\n", storage.c_str(), players,
-              std::chrono::duration<double, std::milli>(Clock::now() - seeding).count(), pool);
+  std::printf("%s: seeded %d players for %zu servers in %.0f ms; %u CPUs; %d rounds of %.0f s, the figures are "
+              "medians; load is the 1-minute load average\n",
+              storage.c_str(), players, servers.size(), seconds(Clock::now() - seeding) * 1000,
+              std::thread::hardware_concurrency(), rounds, duration);
+  std::vector<ServerProcess*> order;
+  for (auto& s : servers) order.push_back(&s);
 
-  Store& store = *opened;
-  ServerLog log;
-  log.setQuiet(true);
-  RankingJob ranking(store, log, std::chrono::hours(1));
-  std::vector<double> rankingMs;
-  for (int run = 0; run < 3; ++run) {
-    const auto started = Clock::now();
-    ranking.runOnce();
-    rankingMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-  }
-  std::sort(rankingMs.begin(), rankingMs.end());
-  std::printf("ranking job: %.0f ms (median of 3; fastest %.0f, slowest %.0f)\n", rankingMs[1], rankingMs[0],
-              rankingMs[2]);
-
-  Settings settings;
-  settings.port = 0;
-  settings.requestsPerMinute = 0;
-  settings.threads = 256;
-  GameServer server(settings, store, log);
-  const int port = server.bind();
-  std::thread serving([&] { server.serve(); });
-
-  std::printf("\n%-26s %11s %10s %10s %10s %9s\n", "command", "connections", "requests/s", "p50 ms", "p99 ms",
-              "failures");
   const std::pair<const char*, std::function<std::string(const servertest::Player&)>> commands[] = {
       {"updateMainGameVariables", [](const servertest::Player& p) { return p.updateMainGameVariables(); }},
       {"rankPlayersAndGetRange", [](const servertest::Player& p) { return p.rankPlayersAndGetRange(); }},
   };
-  for (const auto& [name, make] : commands)
+  // The servers in turn: each cell alternates which one goes first.
+  const auto measure = [&](const std::function<Result(ServerProcess&)>& run, std::vector<Figures>& cells) {
+    for (int round = 0; round < rounds; ++round)
+      for (size_t k = 0; k < order.size(); ++k) {
+        const size_t which = (k + static_cast<size_t>(round)) % order.size();
+        cells[which].loads.push_back(loadAverage());
+        cells[which].runs.push_back(run(*order[which]));
+      }
+  };
+
+  // The load tables: the per-address cap lifted on the server that has one.
+  for (auto& s : servers) {
+    if (s.name == "ours") s.args.insert(s.args.end(), {"--connections-per-address", "0"});
+    if (!s.start()) return std::fprintf(stderr, "server_bench: %s did not start (see %s)\n", s.binary.c_str(), s.log.c_str()), 1;
+  }
+  std::printf("\n");
+  printHeader(order);
+  for (const auto& [name, make] : commands) {
+    const std::vector<std::string> requests = targets(players, make);
+    // The ranking job runs at start; the first reads wait for it.
+    for (auto& s : servers) drive(s.port, "127.0.0.1", 1, 0.5, requests);
     for (const int connections : connectionCounts) {
-      const Result r = load(port, connections, seconds, players, make);
-      std::printf("%-26s %11d %10.0f %10.2f %10.2f %9ld\n", name, connections, r.perSecond, r.p50, r.p99, r.failures);
-      std::fflush(stdout);
+      std::vector<Figures> cells(order.size());
+      measure([&](ServerProcess& s) { return drive(s.port, "127.0.0.1", connections, duration, requests); }, cells);
+      printRow(name, connections, cells);
     }
-  // The ranking job while the server is under load from 50 connections.
-  std::thread background(
-      [&] { load(port, 50, seconds, players, [](const servertest::Player& p) { return p.updateMainGameVariables(); }); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const auto started = Clock::now();
-  ranking.runOnce();
-  std::printf("\nranking job under load (50 connections updating): %.0f ms\n",
-              std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-  background.join();
-  server.stop();
-  serving.join();
-  std::filesystem::remove_all(dir);
+  }
+  for (auto& s : servers) s.stop();
+
+  // The attack rows: every setting at its default but the rate limit.
+  if (attackers > 0) {
+    for (auto& s : servers) {
+      if (s.name == "ours") s.args.resize(s.args.size() - 2);
+      if (!s.start()) return std::fprintf(stderr, "server_bench: %s did not start\n", s.binary.c_str()), 1;
+    }
+    const std::vector<std::string> requests = targets(players, commands[0].second);
+    std::printf("\n20 connections from 127.0.0.2 updating while 127.0.0.1 holds %d connections (cap at its default)\n",
+                attackers);
+    printHeader(order);
+    for (const bool trickle : {false, true}) {
+      std::vector<Figures> cells(order.size());
+      measure(
+          [&](ServerProcess& s) {
+            Attack attack(s.port, attackers, trickle);
+            std::this_thread::sleep_for(std::chrono::seconds(1));  // the attacker's connections are open
+            return drive(s.port, "127.0.0.2", 20, duration, requests);
+          },
+          cells);
+      printRow(trickle ? "beside trickling ones" : "beside idle ones", 20, cells);
+    }
+    for (auto& s : servers) s.stop();
+  }
+  if (!std::getenv("BENCH_KEEP")) std::filesystem::remove_all(dir);
   return 0;
 }

@@ -300,8 +300,10 @@ void Front::arm(Connection& c, bool forWriting) {
   epoll_event e{};
   e.events = (forWriting ? EPOLLOUT : EPOLLIN) | EPOLLONESHOT | EPOLLRDHUP;
   e.data.ptr = &c;
-  epoll_ctl(epoll_, c.armed ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c.fd, &e);
+  const int operation = c.armed ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
   c.armed = true;
+  // Once armed, the event thread may take the connection and even close it: nothing touches it after this.
+  epoll_ctl(epoll_, operation, c.fd, &e);
 }
 
 void Front::close(Connection& c) {
