@@ -31,7 +31,8 @@ const char* kUsage =
     "  the right up to the first address that is not one), log, geoip (a MaxMind DB file),\n"
     "  smtp-url, smtp-user, smtp-password, smtp-tls (none|try|require), mail-from, public-url, mail-interval\n"
     "  (the validation mail: its relay, sender, the address of this server in its link, seconds between two),\n"
-    "  sandbox-pictures (yes|no: made-up profile pictures on /v3.2/ID/picture, for trying the game on a desktop)\n";
+    "  sandbox-pictures (yes|no: made-up profile pictures on /v3.2/ID/picture, for trying the game on a desktop),\n"
+    "  sqlite-group-commit (yes|no), sqlite-sync (normal|full), sqlite-checkpoints (background|inline)\n";
 
 std::unique_ptr<lumora::server::Store> openStore(const lumora::server::Settings& s) {
   if (s.storage == "mariadb") {
@@ -45,7 +46,7 @@ std::unique_ptr<lumora::server::Store> openStore(const lumora::server::Settings&
   }
   std::filesystem::create_directories(s.data);
   return std::make_unique<lumora::server::SqliteStore>((std::filesystem::path(s.data) / "lumora.sqlite3").string(),
-                                                       static_cast<size_t>(s.connections));
+                                                       static_cast<size_t>(s.connections), 2000, s.sqlite);
 }
 
 }  // namespace

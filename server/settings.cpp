@@ -33,6 +33,13 @@ bool applySetting(Settings& s, const std::string& name, const std::string& value
       return toInteger(v, low, high, n) ? (field = static_cast<int>(n), true) : false;
     };
   };
+  // A setting of two words: the first sets the flag, the second clears it.
+  const auto choice = [](bool& field, const char* on, const char* off) -> Setter {
+    return [&field, on, off](const std::string& v) {
+      if (v != on && v != off) return false;
+      return field = v == on, true;
+    };
+  };
   const std::map<std::string, Setter> setters = {
       {"listen", text(s.listen)},
       {"port", integer(s.port, 0, 65535)},
@@ -67,6 +74,9 @@ bool applySetting(Settings& s, const std::string& name, const std::string& value
          std::string why;
          return s.trustedProxies.parse(v, why);
        }},
+      {"sqlite-group-commit", choice(s.sqlite.groupCommit, "yes", "no")},
+      {"sqlite-sync", choice(s.sqlite.fullSync, "full", "normal")},
+      {"sqlite-checkpoints", choice(s.sqlite.backgroundCheckpoints, "background", "inline")},
       {"sandbox-pictures",
        [&](const std::string& v) {
          if (v != "yes" && v != "no") return false;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "server/sqlite_store.h"
+
 #include "server/forwarded.h"
 
 namespace lumora::server {
@@ -29,7 +31,8 @@ struct Settings {
   int maxConnections = 20000;    // connections open at once
   int requestTimeout = 5;        // seconds for a request's head, and again for its body, from their first byte
   int keepAliveTimeout = 5;      // seconds a connection may wait between requests
-  int connections = 16;          // database connections
+  int connections = 64;          // database connections
+  SqliteTuning sqlite;           // group commit, sync and checkpoints of the embedded store
   ProxyList trustedProxies;      // peers whose X-Forwarded-For is believed (the proxies in front of the server)
   // The validation mail: sent through this SMTP relay (smtp://host:port, smtps://...) when set.
   std::string smtpUrl, smtpUser, smtpPassword;

@@ -116,10 +116,20 @@ Dialect sqliteDialect() {
   return d;
 }
 
+// Pages in the WAL after which the checkpointer copies it back.
+constexpr int kCheckpointPages = 1000;
+
 }  // namespace
 
-SqliteStore::SqliteStore(std::string path, size_t poolSize, int busyTimeoutMs)
-    : SqlStore(sqliteDialect(), poolSize), path_(std::move(path)), busyTimeoutMs_(busyTimeoutMs) {
+struct SqliteStore::Pending {
+  const std::string& sql;
+  const std::vector<Param>& params;
+  Outcome outcome;
+  bool done = false;
+};
+
+SqliteStore::SqliteStore(std::string path, size_t poolSize, int busyTimeoutMs, SqliteTuning tuning)
+    : SqlStore(sqliteDialect(), poolSize), path_(std::move(path)), busyTimeoutMs_(busyTimeoutMs), tuning_(tuning) {
   std::string error;
   auto first = connect(error);
   if (!first) throw std::runtime_error(error);
@@ -129,6 +139,108 @@ SqliteStore::SqliteStore(std::string path, size_t poolSize, int busyTimeoutMs)
       Outcome created = first->query(sql, {});
       if (!created.done()) throw std::runtime_error("cannot create " + table.name + ": " + created.error);
     }
+  if (tuning_.backgroundCheckpoints) checkpointer_ = std::thread([this] { checkpoints(); });
+}
+
+SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard lock(checkpointMutex_);
+    stopping_ = true;
+  }
+  walGrew_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+void SqliteStore::walGrown(int pages) {
+  walPages_ = pages;
+  if (pages >= kCheckpointPages) walGrew_.notify_one();
+}
+
+void SqliteStore::checkpoints() {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return;
+  }
+  sqlite3_busy_timeout(db, busyTimeoutMs_);
+  std::unique_lock lock(checkpointMutex_);
+  while (!stopping_) {
+    walGrew_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_ || walPages_ >= kCheckpointPages; });
+    if (stopping_) break;
+    if (walPages_ == 0) continue;
+    lock.unlock();
+    // PASSIVE: copies what no reader still needs, and never makes a writer wait.
+    int logPages = 0, copied = 0;
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
+    walPages_ = 0;
+    lock.lock();
+  }
+  lock.unlock();
+  // A last full checkpoint, so that the file is whole without its WAL.
+  sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_close_v2(db);
+}
+
+Outcome SqliteStore::write(const std::string& sql, const std::vector<Param>& params) {
+  if (!tuning_.groupCommit) return SqlStore::write(sql, params);
+  Pending me{sql, params, {}, false};
+  std::unique_lock lock(groupMutex_);
+  waiting_.push_back(&me);
+  while (!me.done) {
+    if (leading_) {
+      groupDone_.wait(lock);
+      continue;
+    }
+    // No commit running: this writer commits every statement queued so far, its own among them.
+    leading_ = true;
+    std::vector<Pending*> batch;
+    batch.swap(waiting_);
+    lock.unlock();
+    commit(batch);
+    lock.lock();
+    leading_ = false;
+    for (Pending* p : batch) p->done = true;
+    lock.unlock();
+    groupDone_.notify_all();
+    lock.lock();
+  }
+  return std::move(me.outcome);
+}
+
+void SqliteStore::commit(const std::vector<Pending*>& batch) {
+  const auto lock = writing();
+  bool ran = false;
+  const Outcome reached = withConnection([&](Connection& c) {
+    ran = true;
+    if (batch.size() == 1) {
+      batch[0]->outcome = c.query(batch[0]->sql, batch[0]->params);
+      return Outcome{};
+    }
+    const auto all = [&](const Outcome& o) {
+      for (Pending* p : batch) p->outcome = Outcome::failed(o.status, o.error);
+    };
+    Outcome step = c.query("BEGIN IMMEDIATE", {});
+    if (!step.done()) return all(step), Outcome{};
+    for (Pending* p : batch) {
+      c.query("SAVEPOINT `one`", {});
+      p->outcome = c.query(p->sql, p->params);
+      if (p->outcome.status == Outcome::Status::Unavailable) {
+        // The database itself is in trouble (full, unreadable): nothing of the group is kept.
+        c.query("ROLLBACK", {});
+        return all(p->outcome), Outcome{};
+      }
+      if (!p->outcome.done()) c.query("ROLLBACK TO `one`", {});
+      c.query("RELEASE `one`", {});
+    }
+    step = c.query("COMMIT", {});
+    if (!step.done()) {
+      c.query("ROLLBACK", {});
+      all(Outcome::failed(Outcome::Status::Unavailable, step.error));
+    }
+    return Outcome{};
+  });
+  if (!ran)
+    for (Pending* p : batch) p->outcome = reached;
 }
 
 std::unique_ptr<Connection> SqliteStore::connect(std::string& error) {
@@ -141,7 +253,17 @@ std::unique_ptr<Connection> SqliteStore::connect(std::string& error) {
     return nullptr;
   }
   sqlite3_busy_timeout(db, busyTimeoutMs_);
-  sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, tuning_.fullSync ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL", nullptr, nullptr,
+               nullptr);
+  // The hook takes the place of SQLite's own checkpoint after a commit, which would run on a request's thread.
+  if (tuning_.backgroundCheckpoints)
+    sqlite3_wal_hook(
+        db,
+        [](void* store, sqlite3*, const char*, int pages) {
+          static_cast<SqliteStore*>(store)->walGrown(pages);
+          return SQLITE_OK;
+        },
+        this);
   return std::make_unique<SqliteConnection>(db);
 }
 

@@ -1,25 +1,61 @@
 #pragma once
 // The embedded store: one SQLite file in the data folder, opened in WAL mode by a pool of connections.
 
+#include <atomic>
+#include <condition_variable>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "server/store.h"
 
 namespace lumora::server {
 
+// How the store trades speed against safety (the README has a table).
+struct SqliteTuning {
+  // Writers that queue while one commits are committed together, in one transaction (each statement in its own
+  // savepoint, so that one refused statement leaves the others standing).
+  bool groupCommit = true;
+  // Every commit waits for the disk (FULL), or only checkpoints do (NORMAL: a power cut may lose the last
+  // commits, an application crash loses none).
+  bool fullSync = false;
+  // The WAL is copied back into the database by a thread of its own, not by the request that filled it.
+  bool backgroundCheckpoints = true;
+};
+
 class SqliteStore : public SqlStore {
  public:
   // Opens the file, creating it and its tables when needed; throws std::runtime_error when it cannot.
-  explicit SqliteStore(std::string path, size_t poolSize = 8, int busyTimeoutMs = 2000);
+  explicit SqliteStore(std::string path, size_t poolSize = 8, int busyTimeoutMs = 2000, SqliteTuning tuning = {});
+  ~SqliteStore() override;
 
  protected:
   std::unique_ptr<Connection> connect(std::string& error) override;
   std::unique_lock<std::mutex> writing() override { return std::unique_lock(writer_); }
+  Outcome write(const std::string& sql, const std::vector<Param>& params) override;
 
  private:
+  struct Pending;
   std::mutex writer_;  // SQLite has one writer at a time
   std::string path_;
   int busyTimeoutMs_;
+  SqliteTuning tuning_;
+
+  // Writers waiting for the next group commit, and whether one of them is committing.
+  std::mutex groupMutex_;
+  std::condition_variable groupDone_;
+  std::vector<Pending*> waiting_;
+  bool leading_ = false;
+  void commit(const std::vector<Pending*>& batch);
+
+  // The checkpointer, woken when the WAL has grown.
+  std::mutex checkpointMutex_;
+  std::condition_variable walGrew_;
+  bool stopping_ = false;
+  std::atomic<int> walPages_{0};
+  std::thread checkpointer_;
+  void walGrown(int pages);  // called by SQLite after each commit
+  void checkpoints();
 };
 
 }  // namespace lumora::server

@@ -76,12 +76,14 @@ Outcome SqlStore::withConnection(const std::function<Outcome(Connection&)>& work
     }
   }
   Outcome outcome = work(*connection);
-  std::lock_guard lock(mutex_);
-  if (connection->usable()) {
-    idle_.push_back(std::move(connection));
-  } else {
-    --open_;
+  {
+    std::lock_guard lock(mutex_);
+    if (connection->usable())
+      idle_.push_back(std::move(connection));
+    else
+      --open_;
   }
+  // Woken after the unlock, a waiter takes the connection at once instead of blocking on the mutex again.
   released_.notify_one();
   return outcome;
 }
@@ -141,12 +143,16 @@ Outcome SqlStore::run(const Statement& s) {
     }
   }
   const bool writes = s.action == Action::Insert || s.action == Action::Update;
-  const auto lock = writes ? writing() : std::unique_lock<std::mutex>();
-  Outcome outcome = withConnection([&](Connection& c) { return c.query(sql, params); });
+  Outcome outcome = writes ? write(sql, params) : withConnection([&](Connection& c) { return c.query(sql, params); });
   if (s.action == Action::Sum && outcome.done()) normaliseSum(outcome);
   // A read that was cut off changed nothing, whatever became of it.
   if (!writes && outcome.status == Outcome::Status::Unknown) outcome.status = Outcome::Status::Unavailable;
   return outcome;
+}
+
+Outcome SqlStore::write(const std::string& sql, const std::vector<Param>& params) {
+  const auto lock = writing();
+  return withConnection([&](Connection& c) { return c.query(sql, params); });
 }
 
 Outcome SqlStore::finish(Connection& c, const Statement& s) {

@@ -100,6 +100,8 @@ class SqlStore : public Store {
   // Held while a statement writes: a database with one writer at a time queues writers here instead of
   // letting them wait on its own lock. Nothing by default.
   virtual std::unique_lock<std::mutex> writing() { return {}; }
+  // Runs one statement that changes rows (an insert or an update of the game); under writing() by default.
+  virtual Outcome write(const std::string& sql, const std::vector<Param>& params);
 
  private:
   Outcome finish(Connection& c, const Statement& statement);
