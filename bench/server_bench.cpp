@@ -34,6 +34,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <random>
 #include <string>
@@ -139,6 +141,20 @@ bool seedMariadb(const MariadbOptions& o, int players, std::string& why) {
 #endif
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// CPU seconds a process has used so far.
+double cpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t end = text.rfind(')');
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(text.substr(end + 2));
+  std::string skip;
+  for (int k = 3; k < 14; ++k) fields >> skip;
+  double user = 0, system = 0;
+  fields >> user >> system;
+  return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 double loadAverage() {
   std::ifstream in("/proc/loadavg");
@@ -247,6 +263,7 @@ struct Result {
   long non200 = 0;   // replies other than 200 with success true, and requests the server dropped
   long timeouts = 0;  // requests without a reply within 10 s
   long silent = 0;    // connections that got no reply at all
+  double cpuUs = 0;   // the server's CPU time per reply
 };
 
 // Keeps `connections` kept-open connections from `from` busy for `duration`: each sends a request, waits for
@@ -348,7 +365,7 @@ Result drive(int port, const char* from, int connections, double duration, const
   for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
   std::sort(all.begin(), all.end());
   const auto at = [&](double q) { return all.empty() ? 0 : all[std::min(all.size() - 1, static_cast<size_t>(q * all.size()))]; };
-  return {static_cast<double>(all.size()) / elapsed, at(0.5), at(0.99), non200.load(), timeouts.load(), silent.load()};
+  return {static_cast<double>(all.size()) / elapsed, at(0.5), at(0.99), non200.load(), timeouts.load(), silent.load(), 0};
 }
 
 // Holds `count` connections from 127.0.0.1 open until told to stop: idle ones send nothing, trickling ones send
@@ -415,18 +432,19 @@ struct Figures {
   Result middle() const {
     std::vector<double> rate, p50, p99;
     std::vector<long> non200, timeouts, silent;
+    std::vector<double> cpu;
     for (const auto& r : runs) {
-      rate.push_back(r.perSecond), p50.push_back(r.p50), p99.push_back(r.p99);
+      rate.push_back(r.perSecond), p50.push_back(r.p50), p99.push_back(r.p99), cpu.push_back(r.cpuUs);
       non200.push_back(r.non200), timeouts.push_back(r.timeouts), silent.push_back(r.silent);
     }
-    return {median(rate), median(p50), median(p99), median(non200), median(timeouts), median(silent)};
+    return {median(rate), median(p50), median(p99), median(non200), median(timeouts), median(silent), median(cpu)};
   }
 };
 
 void printHeader(const std::vector<ServerProcess*>& servers) {
   std::printf("%-24s %5s", "command", "conns");
-  for (auto* s : servers) std::printf(" | %-6s %9s %8s %8s %6s %5s %6s", s->name.c_str(), "req/s", "p50 ms", "p99 ms",
-                                      "non200", "t/out", "silent");
+  for (auto* s : servers) std::printf(" | %-6s %9s %8s %8s %6s %5s %6s %6s", s->name.c_str(), "req/s", "p50 ms", "p99 ms",
+                                      "non200", "t/out", "silent", "cpu us");
   if (servers.size() == 2) std::printf(" | %6s %6s", "rate", "p99");
   std::printf(" | %5s\n", "load");
 }
@@ -436,7 +454,8 @@ void printRow(const std::string& label, int connections, std::vector<Figures>& c
   std::vector<double> loads;
   for (auto& cell : cells) {
     const Result r = cell.middle();
-    std::printf(" | %-6s %9.0f %8.2f %8.2f %6ld %5ld %6ld", "", r.perSecond, r.p50, r.p99, r.non200, r.timeouts, r.silent);
+    std::printf(" | %-6s %9.0f %8.2f %8.2f %6ld %5ld %6ld %6.0f", "", r.perSecond, r.p50, r.p99, r.non200, r.timeouts,
+                r.silent, r.cpuUs);
     loads.insert(loads.end(), cell.loads.begin(), cell.loads.end());
   }
   if (cells.size() == 2) {
@@ -444,6 +463,7 @@ void printRow(const std::string& label, int connections, std::vector<Figures>& c
     std::printf(" | %5.2fx %5.2fx", b.perSecond > 0 ? a.perSecond / b.perSecond : 0, a.p99 > 0 ? b.p99 / a.p99 : 0);
   }
   std::printf(" | %5.1f\n", median(loads));
+  // CPU per reply is the figure least moved by other work on the machine.
   std::fflush(stdout);
 }
 
@@ -548,7 +568,11 @@ int main(int argc, char** argv) {
       for (size_t k = 0; k < order.size(); ++k) {
         const size_t which = (k + static_cast<size_t>(round)) % order.size();
         cells[which].loads.push_back(loadAverage());
-        cells[which].runs.push_back(run(*order[which]));
+        const double cpu = cpuSeconds(order[which]->pid);
+        Result r = run(*order[which]);
+        const double replies = r.perSecond * duration;
+        r.cpuUs = replies > 0 ? (cpuSeconds(order[which]->pid) - cpu) * 1e6 / replies : 0;
+        cells[which].runs.push_back(r);
       }
   };
 

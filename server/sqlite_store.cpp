@@ -58,6 +58,7 @@ class SqliteConnection : public Connection {
     int code;
     while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
       std::vector<Cell> row;
+      row.reserve(static_cast<size_t>(columns));
       for (int c = 0; c < columns; ++c) {
         if (sqlite3_column_type(statement, c) == SQLITE_NULL) {
           row.emplace_back(std::nullopt);
@@ -172,6 +173,13 @@ void SqliteStore::checkpoints() {
     // PASSIVE: copies what no reader still needs, and never makes a writer wait.
     int logPages = 0, copied = 0;
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
+    if (copied < logPages) {
+      // Writers kept adding to the WAL meanwhile, and it starts again from the beginning only after a checkpoint
+      // that copied all of it: a short one with the writers held (most is copied already), or the WAL would
+      // grow without end and every read would search it.
+      const auto holding = writing();
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
+    }
     walPages_ = 0;
     lock.lock();
   }
@@ -255,6 +263,8 @@ std::unique_ptr<Connection> SqliteStore::connect(std::string& error) {
   sqlite3_busy_timeout(db, busyTimeoutMs_);
   sqlite3_exec(db, tuning_.fullSync ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL", nullptr, nullptr,
                nullptr);
+  // Pages are read from a shared mapping of the file rather than copied into each connection's own cache.
+  sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
   // The hook takes the place of SQLite's own checkpoint after a commit, which would run on a request's thread.
   if (tuning_.backgroundCheckpoints)
     sqlite3_wal_hook(

@@ -37,7 +37,17 @@ Rows rowsOf(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const Rows rows = rowsOf(bytes);
-  const auto reply = nlohmann::json::parse(replyBody(rows), nullptr, false);
+  const std::string body = replyBody(rows);
+  // The same bytes as the JSON library writes from a tree of the rows.
+  nlohmann::json tree = nlohmann::json::array();
+  for (const auto& row : rows) {
+    nlohmann::json cells = nlohmann::json::array();
+    for (const auto& cell : row) cells.push_back(cell ? nlohmann::json(*cell) : nlohmann::json(nullptr));
+    tree.push_back(std::move(cells));
+  }
+  const nlohmann::json whole = {{"success", true}, {"result", std::move(tree)}};
+  check(body == whole.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  const auto reply = nlohmann::json::parse(body, nullptr, false);
   check(reply.is_object() && reply["success"] == true && reply["result"].size() == rows.size());
   for (size_t r = 0; r < rows.size(); ++r) {
     check(reply["result"][r].size() == rows[r].size());

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "online/wire.h"
@@ -340,6 +341,66 @@ TEST(SqliteStore, ABusyDatabaseIsUnavailableAndNothingIsWritten) {
     sqlite3_close(other);
     EXPECT_EQ(store.run(parseStatement(p.getDB_id()).statement).rows.size(), 1u);  // nothing was written
     EXPECT_TRUE(store.run(parseStatement(p.createRecord()).statement).done());     // and it works again
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SqliteStore, WritersCommittedTogetherEachGetTheirOwnOutcome) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lumora-group-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "lumora.sqlite3").string();
+  {
+    SqliteStore store(path, 4, 2000);
+    const auto run = [&](const std::string& text) { return store.run(parseStatement(text).statement); };
+    // A score of 13 is refused by the database, whichever group of writers it is committed with.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse13 BEFORE UPDATE ON players WHEN NEW.score = '13' "
+                           "BEGIN SELECT RAISE(ABORT, 'unlucky'); END", nullptr, nullptr, nullptr), SQLITE_OK);
+    constexpr int kThreads = 12, kScores = 20;
+    std::vector<servertest::Player> players(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+      players[t].values["deviceID"] = "device-" + std::to_string(t);
+      run(players[t].createRecord());
+      players[t].id = cellOf(run(players[t].getDB_id()), "id").value_or("?");
+    }
+    std::vector<std::vector<Outcome>> updates(kThreads), sessions(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        servertest::Player p = players[t];
+        for (int score = 1; score <= kScores; ++score) {
+          p.values["score"] = std::to_string(score);
+          updates[t].push_back(run(p.updateMainGameVariables()));
+          sessions[t].push_back(run(p.reportSession()));
+        }
+      });
+    for (auto& t : threads) t.join();
+    std::set<std::string> insertIds;
+    for (int t = 0; t < kThreads; ++t) {
+      for (int score = 1; score <= kScores; ++score) {
+        const Outcome& u = updates[t][score - 1];
+        if (score == 13) {
+          EXPECT_EQ(u.status, Outcome::Status::Failed) << u.error;
+        } else {
+          ASSERT_TRUE(u.done()) << u.error;
+          EXPECT_EQ(cellOf(u, "affectedRows"), "1");
+        }
+        const Outcome& s = sessions[t][score - 1];
+        ASSERT_TRUE(s.done()) << s.error;
+        insertIds.insert(cellOf(s, "insertId").value_or("?"));
+      }
+      EXPECT_EQ(cellOf(run(players[t].restoreDeviceRecord()), "score"), std::to_string(kScores));
+    }
+    // Every insert has its own id, and every one of them is there.
+    EXPECT_EQ(insertIds.size(), static_cast<size_t>(kThreads * kScores));
+    EXPECT_EQ(insertIds.count("0"), 0u);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM sessions", -1, &count, nullptr);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), kThreads * kScores);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
   }
   std::filesystem::remove_all(dir);
 }
