@@ -1,6 +1,9 @@
 #include "server/sqlite_store.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
+
+#include <csignal>
 
 #include <map>
 #include <stdexcept>
@@ -140,7 +143,14 @@ SqliteStore::SqliteStore(std::string path, size_t poolSize, int busyTimeoutMs, S
       Outcome created = first->query(sql, {});
       if (!created.done()) throw std::runtime_error("cannot create " + table.name + ": " + created.error);
     }
-  if (tuning_.backgroundCheckpoints) checkpointer_ = std::thread([this] { checkpoints(); });
+  if (tuning_.backgroundCheckpoints) {
+    // The thread takes no signals: the program's stop signals belong to the thread that waits for them.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    checkpointer_ = std::thread([this] { checkpoints(); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
 }
 
 SqliteStore::~SqliteStore() {
