@@ -11,6 +11,7 @@
 #include "online/statements.h"
 #include "online/wire.h"
 #include "online/online_vars.h"
+#include "online/reply_check.h"
 
 namespace lumora {
 
@@ -62,6 +63,9 @@ namespace {
 constexpr int kLocation = 22;
 constexpr int kFinishers = 29;
 constexpr int kRestore = 3;
+// A lost reply of a command the player waits for is asked again after 2 s, 4 s, 8 s ... six times at most.
+constexpr double kFirstRetryMs = 2000;
+constexpr int kMaxRetries = 6;
 
 std::uint64_t serialOf(const json& params) {
   return params.is_object() && params.contains("serial") && params["serial"].is_number_unsigned()
@@ -78,13 +82,43 @@ json heldBack(const json& params) {
   return kept;
 }
 
+// How long "Restoring Game..." may stay up while no reply comes.
+constexpr double kRestoreTimeoutMs = 20000;
+
+// A lost restore: the veil comes down, and the player may try again or play on with this device's game. Playing
+// on forgets the server id for this run, so that nothing overwrites the server's record; the next start asks again.
+void restoreTimedOut(std::uint64_t attempt) {
+  if (!game().flags.restoringGame || onlineVars().restoreAttempt != attempt) return;
+  zprint('D', "no restore reply within " + std::to_string(static_cast<int>(kRestoreTimeoutMs / 1000)) + " s");
+  game().flags.restoringGame = false;
+  onlineVars().restoreGivenUp = true;
+  onlineVars().retries.erase(kRestore);
+  unpauseGame();
+  showAlert("Restore Failed",
+            "The game server did not answer, so your game could not be restored yet. You can try again now, or "
+            "play on and be asked again at the next start.",
+            {"Try Again", "Play On"}, [](const json& event) {
+              if (event.value("action", "") == "clicked" && event.value("index", 0) == 1) {
+                restoreGame();
+                return;
+              }
+              G().set("DB_id", "0");
+              saveGame();
+            });
+}
+
 void beforeSending(int number, const std::string& statement) {
   switch (number) {
-    case kRestore:
+    case kRestore: {
       G().set("agreeToTerms", "yes");
       saveGame();
       pauseGame("Restoring Game...");
+      // Retries of a lost reply keep the first send's time-out.
+      if (onlineVars().retries.count(kRestore)) break;
+      const std::uint64_t attempt = ++onlineVars().restoreAttempt;
+      game().loop.after(kRestoreTimeoutMs, [attempt] { restoreTimedOut(attempt); });
       break;
+    }
     case 6:
       if (G().integer("registration") == 1) setRankingFlag("preparingforbusy", "accessDB updateMainGameVariables");
       break;
@@ -103,7 +137,10 @@ void beforeSending(int number, const std::string& statement) {
 
 // The completion event that stands for a reply when the device had no connection.
 void noConnection(int number, const std::string& url) {
-  const json event = {{"url", "no network connection: " + url}, {"response", " "}, {"isError", false}};
+  const json event = {{"url", "no network connection: " + url},
+                      {"response", " "},
+                      {"isError", true},
+                      {"error", "no network connection"}};
   game().loop.after(20, [number, event] { dbReplyListener(number, event); });
   callOp("showNoInternetNotice");
 }
@@ -194,21 +231,49 @@ std::optional<std::string> networkRequest(const NetworkRequest& request) {
   return request.id;
 }
 
+static bool retriedWhenLost(int number) {
+  return number == 1 || number == 2 || number == kRestore || number == 7 || number == 16 || number == 31;
+}
+
+void retryLostReply(int number) {
+  if (!hasGame() || !game().v) return;
+  if (number == kRestore && onlineVars().restoreGivenUp) return;
+  int& tries = onlineVars().retries[number];
+  if (tries >= kMaxRetries) {
+    zprint('D', "query " + std::to_string(number) + " given up after " + std::to_string(tries) + " tries");
+    onlineVars().retries.erase(number);
+    return;
+  }
+  const double delay = kFirstRetryMs * static_cast<double>(1 << tries);
+  ++tries;
+  zprint('D', "query " + std::to_string(number) + " sent again in " + std::to_string(static_cast<int>(delay)) + " ms");
+  // A lost createRecord may still have made the record: looking it up again finds it, or makes it then.
+  const std::string command = dbCommands()[static_cast<size_t>((number == 2 ? 1 : number) - 1)].name;
+  game().loop.after(delay, [number, command] {
+    if (number == kRestore && onlineVars().restoreGivenUp) return;
+    callOp("accessDB", {dbParams(command)});
+  });
+}
+
 void dbReplyListener(int number, const json& event) {
   const std::string text = event.value("response", std::string());
-  const json reply = json::parse(text, nullptr, false);
-  zprint('D', "reply to query " + std::to_string(number) + ": " + (reply.is_discarded() ? text : reply.dump()));
-  bool handled = false;
-  if (event.value("isError", false)) {
-    zprint('D', "network error for query " + std::to_string(number) + ": " + event.value("error", std::string()));
-  } else if (text.find("InvalidChecksumException") != std::string::npos) {
-    zprint('D', "the server rejected the checksum of query " + std::to_string(number));
-  } else if (reply.is_object()) {
-    handleDBreply(number, reply);
-    handled = true;
+  const long status = event.contains("status") && event["status"].is_number() ? event["status"].get<long>() : 0;
+  const auto reading = replycheck::readReply(number, !event.value("isError", false), status, text);
+  // Shortened: a reply may be long or hostile, and a ranking lists other players.
+  zprint('D', "reply to query " + std::to_string(number) + ": " + replycheck::shortened(text));
+  if (!hasGame() || !game().v) return;
+  if (!reading.reply) {
+    zprint('D', "no reply to query " + std::to_string(number) + ": " + reading.why +
+                    (event.value("error", std::string()).empty() ? "" : " (" + event.value("error", std::string()) + ")"));
+    // A lost ranking reply ends the wait for it; the lists keep what they had.
+    if (number == 6 || number == 27 || number == 28) setRankingFlag("", "no reply to query " + std::to_string(number));
+    if (retriedWhenLost(number)) retryLostReply(number);
+  } else {
+    onlineVars().retries.erase(number);
+    handleDBreply(number, *reading.reply);
+    // The restore restarts the game; the callback of the old run is not called.
+    if (number == kRestore) return;
   }
-  // The restore restarts the game; the callback of the old run is not called.
-  if (handled && number == kRestore) return;
   if (!hasGame() || !game().v) return;
   auto& callbacks = onlineVars().afterAccessingDBgoHere;
   auto it = callbacks.find(number);

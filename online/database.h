@@ -40,6 +40,8 @@ std::optional<std::string> networkRequest(const NetworkRequest& request);
 
 // The generic reply listener for a command number: decodes, logs, hands the reply on, runs the completion callback.
 void dbReplyListener(int number, const json& event);
+// Sends a command again later after its reply was lost: 2 s, 4 s, 8 s ... six times at most, then a log line.
+void retryLostReply(int number);
 
 // Notes that a database request found no connection (V.noInternet); nothing is shown.
 void showNoInternetNotice();

@@ -25,7 +25,13 @@ struct OnlineVars {
 
   // ---- Start-up with the server record
   std::optional<std::string> noDBrecordYet;  // "YES" once this run decided to create a server record
+  bool recordCreated = false;                // the server confirmed the record made in this run
   int noPromptToRestore = 0;                 // 1 once the restore question was put in this run
+
+  // ---- Lost replies: the tries so far of each command sent again, and which restore the time-out belongs to
+  std::map<int, int> retries;
+  std::uint64_t restoreAttempt = 0;
+  bool restoreGivenUp = false;  // the player was told that the restore failed; a late reply restarts nothing
 };
 
 // This run's fields of this kind: a part of V, rebuilt with it.

@@ -14,6 +14,7 @@
 #include "online/database.h"
 #include "online/gamecenter.h"
 #include "online/online_vars.h"
+#include "online/reply_check.h"
 #include "play/progress_vars.h"
 
 namespace lumora {
@@ -71,8 +72,20 @@ void waitForGameCenter(int checksDone) {
   game().loop.after(1000, [checksDone] { waitForGameCenter(checksDone + 1); });
 }
 
+// A record id as the server keeps it: digits only, and not the "0" that means none.
+bool validRecordId(const std::string& id) {
+  return !id.empty() && id.size() <= 18 && id.find_first_not_of("0123456789") == std::string::npos &&
+         id.find_first_not_of('0') != std::string::npos;
+}
+
 void recordLookup(int number, const json& reply) {
   const auto id = getDBfieldResponse("id", reply.value("result", json()));
+  if (id && !validRecordId(*id)) {
+    // Kept, such an id would leave every command by id refused for good.
+    zprint('D', "the server sent an id that is not a number (" + replycheck::shortened(*id, 40) + "); not kept");
+    retryLostReply(number);
+    return;
+  }
   if (id) {
     G().set("DB_id", *id);
     saveGame();
@@ -80,6 +93,12 @@ void recordLookup(int number, const json& reply) {
       send("createFirstFields");
     else
       askToRestoreGame();
+    return;
+  }
+  if (onlineVars().recordCreated) {
+    // The record made in this run is not found: ask again later, never make another one.
+    zprint('D', "the record created in this run is not found yet");
+    retryLostReply(1);
     return;
   }
   if (number == 16 || G().text("platform") == "android") {
@@ -138,8 +157,11 @@ void mergeRestoredRecord(const RestoreRow& row) {
   if (G().integer("registration") == 0 && (row.cell("auth_type") == "email" || G().text("auth_type") == "FB")) {
     if ((code && code->empty()) || G().text("auth_type") == "FB") G().set("registration", 1);
   }
+  // A Facebook id names a photo file and a web address: digits only.
   const auto facebookId = row.cell("facebook_ID");
-  G().set("facebook_ID", facebookId && facebookId->size() > 2 ? *facebookId : std::string("0"));
+  const bool digits = facebookId && facebookId->size() > 2 && facebookId->size() <= 40 &&
+                      facebookId->find_first_not_of("0123456789") == std::string::npos;
+  G().set("facebook_ID", digits ? *facebookId : std::string("0"));
   if (G().text("platform") == "ios") {
     copyCell(row, "iOSplayerID", "iOSplayerID");
     copyCell(row, "iOSplayerName", "iOSplayerName");
@@ -384,6 +406,7 @@ void askToRestoreGame() {
 
 void restoreGame() {
   game().flags.restoringGame = true;
+  onlineVars().restoreGivenUp = false;
   if (V().transitionInStatus || V().transitionOutStatus) {
     game().loop.after(250, restoreGame);
     return;
@@ -398,10 +421,17 @@ void handleDBreply(int number, const json& reply) {
       if (number == 1 || nonEmptyResult(reply)) recordLookup(number, reply);
       break;
     case 2:
-      if (hasResult(reply) && success(reply)) send("getDB_id");
+      if (hasResult(reply) && success(reply)) {
+        onlineVars().recordCreated = true;
+        send("getDB_id");
+      }
       break;
     case 3:
-      restoreReply(reply);
+      // A reply that comes after the restore was given up restarts nothing.
+      if (!onlineVars().restoreGivenUp)
+        restoreReply(reply);
+      else
+        zprint('D', "a restore reply after the restore was given up; ignored");
       break;
     case 4:
       if (nonEmptyResult(reply) && onlineVars().noDBrecordYet) {
@@ -410,7 +440,10 @@ void handleDBreply(int number, const json& reply) {
       }
       break;
     case 6:
-      if (nonEmptyResult(reply)) certificateDateAndRankingRefresh();
+      if (nonEmptyResult(reply))
+        certificateDateAndRankingRefresh();
+      else if (onlineVars().gettingRankingFlag == "preparingforbusy")
+        setRankingFlag("", "updateMainGameVariables refused");  // no refresh follows
       break;
     case 7:
     case 9:
@@ -449,7 +482,10 @@ void handleDBreply(int number, const json& reply) {
       rankingWindowReply(reply);
       break;
     case 28:
-      if (hasResult(reply)) topPlayerReply(reply);
+      if (hasResult(reply))
+        topPlayerReply(reply);
+      else
+        setRankingFlag("", "getTopPlayerFromCronRank without a result");
       break;
     case 29:
       if (nonEmptyResult(reply)) finishersReply();

@@ -157,7 +157,7 @@ TEST_F(AccessDB, TheCallbackOfTheLatestSendOfANumberRunsAfterEachReply) {
   EXPECT_EQ(calls, 0);
   http->reply(0, "InvalidChecksumException");  // rejected, but the callback still runs
   EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(t.logged("the server rejected the checksum of query 25"));
+  EXPECT_TRUE(t.logged("no reply to query 25: HTTP 200, the server rejected the checksum"));
   accessDB(dbParams("reportSession"));  // replaces the callback of number 25 with none
   http->reply(2, DBTest::rows("[]"));
   EXPECT_EQ(calls, 1);

@@ -43,6 +43,15 @@ class FakeHttp : public platform::Http {
     r.body = body;
     requests.at(i).done(r);
   }
+  // Answers request i as a failing server or network would: any status, any body, or no answer at all.
+  void answer(size_t i, long status, const std::string& body, bool transportOk = true, const std::string& error = "") {
+    platform::HttpReply r;
+    r.ok = transportOk;
+    r.status = status;
+    r.body = body;
+    r.error = error;
+    requests.at(i).done(r);
+  }
   // The statement of request i, decoded from its q parameter.
   std::string statement(size_t i) const {
     const std::string& url = requests.at(i).url;

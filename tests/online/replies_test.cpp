@@ -16,7 +16,7 @@ namespace {
 
 // Feeds a reply text to the listener of a command, as if the server had answered it.
 void reply(const std::string& command, const std::string& text) {
-  dbReplyListener(findDBCommand(command)->number, json{{"url", "test"}, {"response", text}});
+  dbReplyListener(findDBCommand(command)->number, json{{"url", "test"}, {"response", text}, {"status", 200}});
 }
 
 std::string rowsReply(const json& rows) { return json{{"success", true}, {"result", rows}}.dump(); }
@@ -78,8 +78,9 @@ TEST_F(Replies, NoIdMeansANewRecordOnAndroidAndForAGameCenterPlayer) {
   for (const char* command : {"getDB_id", "findIDfromIOSplayerID"}) {
     SentCommands s;
     onlineVars().noDBrecordYet.reset();
+    onlineVars().recordCreated = false;
     G().set("platform", std::string(command) == "getDB_id" ? "android" : "ios");
-    reply(command, R"({"success":false,"result":[["id","email"]]})");
+    reply(command, R"({"success":true,"result":[["id","email"]]})");
     t.advance(1);
     EXPECT_EQ(s.names(), std::vector<std::string>{"createRecord"}) << command;
     EXPECT_EQ(onlineVars().noDBrecordYet, "YES");
