@@ -182,3 +182,33 @@ TEST(ReplyCheck, TheReplyShapeIsChecked) {
   EXPECT_EQ(cut.rfind("... (300 bytes)"), cut.size() - 15) << cut;
   EXPECT_TRUE(wire::validUtf8(cut));
 }
+
+TEST_F(LostReplies, HostileRepliesOfTheRightShapeAreSurvivedByEveryHandler) {
+  std::string many = R"([["rank","id","nickName","score","level","accuracy","cityAndState","facebook_ID","iOSplayerName"])";
+  for (int k = 0; k < 5000; ++k) many += R"(,["-1","x",null,"1e999","NaN","",7,"99999999999999999999999","\u0000"])";
+  many += "]";
+  const std::string bodies[] = {
+      rows("[]"),
+      rows("[[]]"),
+      rows(R"([["id","id","id"],["1"],[null,null,null,null]])"),
+      rows(R"([[null],[1.5e308],[-0],[true]])"),
+      rows(R"j([["id","email","emailValidationCode","score","lives","sum(amount)","bestFinishedAccuracy"],)j"
+           R"j(["12","\u0000",null,"-99999999999","1e400","NaN","inf"]])j"),
+      rows(many),
+      rows("[[\"" + std::string(200000, 'x') + "\"]]"),
+      R"({"success":true,"result":{"ip":7,"country":[],"cityAndState":{},"longitude":"x","latitude":null}})",
+      R"({"success":true,"result":[1,2,3]})",
+  };
+  SentCommands sent;  // chained commands are kept, not sent
+  for (int number = 1; number <= 31; ++number) {
+    for (const auto& body : bodies) {
+      G().set("DB_id", "12");
+      game().flags.restoringGame = true;
+      onlineVars().restoreGivenUp = false;
+      dbReplyListener(number, json{{"url", "x"}, {"response", body}, {"status", 200}});
+      t.advance(10000);
+      const std::string id = G().text("DB_id");
+      EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos) << number << ": " << id;
+    }
+  }
+}
