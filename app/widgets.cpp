@@ -27,10 +27,20 @@ void fw_buttonTouch(Node& object, ButtonHandler handler, const std::string& labe
   Node* self = &object;
   auto focused = std::make_shared<bool>(false);
   object.onTouch = [self, handler, noFocus, focused](TouchEvent& e) {
-    if (transitionRunning() || game().flags.restoringGame || !self->isEnabled) return true;
+    engine::Stage& stage = game().stage;
+    if (transitionRunning() || game().flags.restoringGame || !self->isEnabled) {
+      // A press that ends while the button may not act lets go of the finger, so that the next touch goes where
+      // it lands; the button is told the press was cancelled.
+      if (*focused && (e.phase == Phase::Ended || e.phase == Phase::Cancelled)) {
+        stage.setFocus(nullptr, e.id);
+        *focused = false;
+        e.phase = Phase::Cancelled;
+        if (handler) handler(e);
+      }
+      return true;
+    }
     const engine::Rect b = self->stageBounds();
     const bool inside = b.empty() || b.contains(e.x, e.y);
-    engine::Stage& stage = game().stage;
     if (e.phase == Phase::Began) {
       if (!inside) return true;
       if (!noFocus) {

@@ -22,7 +22,9 @@ TimerId Loop::addTimer(TimeMs due, TimeMs period, int count, std::function<void(
 }
 
 TimerId Loop::after(TimeMs delay, std::function<void()> fn, Ref owner) {
-  return addTimer(now_ + std::max(0.0, delay), 0, 1, std::move(fn), std::move(owner));
+  const TimerId id = addTimer(now_ + std::max(0.0, delay), 0, 1, std::move(fn), std::move(owner));
+  if (delay <= 0) timers_[id].heldInPass = pass_;
+  return id;
 }
 
 TimerId Loop::every(TimeMs period, std::function<void()> fn, int count, Ref owner) {
@@ -145,15 +147,32 @@ void Loop::updateTweens() {
 
 void Loop::advance(TimeMs dt) {
   const TimeMs target = now_ + std::max(0.0, dt);
+  pass_ = ++passes_;
+  std::vector<Event> held;
+  std::optional<TimeMs> tweensAt;
   while (!events_.empty() && events_.top().due <= target) {
     const Event e = events_.top();
     events_.pop();
+    if (!e.isTween) {
+      auto it = timers_.find(e.id);
+      if (it != timers_.end() && it->second.heldInPass == pass_) {
+        held.push_back(e);
+        continue;
+      }
+    }
     now_ = std::max(now_, e.due);
+    // What runs now sees every animated value as it is at this moment, not as the last frame left it.
+    if (tweensAt != now_) {
+      updateTweens();
+      tweensAt = now_;
+    }
     if (e.isTween)
       finishTween(e.id);
     else
       fireTimer(e.id);
   }
+  for (const Event& e : held) events_.push(e);
+  pass_ = 0;
   now_ = target;
   updateTweens();
 }

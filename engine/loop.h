@@ -40,7 +40,8 @@ class Loop {
  public:
   TimeMs now() const { return now_; }
 
-  // Runs fn once after delay ms (0 allowed: it runs after the current callback returns).
+  // Runs fn once after delay ms. With 0 it runs after the current callback returns; one scheduled with 0 while the
+  // clock is being advanced waits for the next advance, so that a chain of them cannot hold the clock.
   // With an owner, the timer is dropped when the owner has been removed.
   TimerId after(TimeMs delay, std::function<void()> fn, Ref owner = {});
   // Runs fn every period ms (at least 1), count times (0 or less: without end).
@@ -54,7 +55,8 @@ class Loop {
   void cancelTweensOf(const Node* target);
   bool tweenRunning(TweenId id) const { return tweens_.count(id) > 0; }
 
-  // Moves the clock forward by dt, running what falls due on the way, then brings every tween up to date.
+  // Moves the clock forward by dt, running what falls due on the way, each at its own time with every tween
+  // brought up to that time first, then brings every tween up to date.
   void advance(TimeMs dt);
 
   size_t timerCount() const { return timers_.size(); }
@@ -74,6 +76,7 @@ class Loop {
     std::function<void()> fn;
     Ref owner;
     bool owned = false;
+    std::uint64_t heldInPass = 0;  // scheduled with no delay during this pass of advance: waits for the next
   };
   struct Tween {
     TweenSpec spec;
@@ -99,6 +102,8 @@ class Loop {
   static void apply(Tween& t, Node& n, double progress);
 
   TimeMs now_ = 0;
+  std::uint64_t pass_ = 0;  // the number of the advance under way, 0 when none is
+  std::uint64_t passes_ = 0;
   std::uint64_t nextId_ = 1;
   std::uint64_t seq_ = 0;
   std::unordered_map<TimerId, Timer> timers_;

@@ -53,6 +53,8 @@ void clearPreviouslyDisplayedScreens() {
 
 void startGame() {
   logLine("******************** startGame");
+  // The alerts of the game before a restart answer nothing once it is gone.
+  if (game().platform && game().platform->alerts) game().platform->alerts->dismissAll();
   clearPreviouslyDisplayedScreens();
   if (game().mixer) game().mixer->stop(0);
   game().v = newVars();

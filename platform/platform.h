@@ -96,6 +96,11 @@ class Alerts {
   // Answers the newest alert as a person would; false when none is up.
   virtual bool press(int index) = 0;
   virtual bool dismiss() = 0;
+  // Dismisses every alert on display, newest first, as a person closing each would.
+  void dismissAll() {
+    while (dismiss()) {
+    }
+  }
 };
 
 struct TextFieldSpec {

@@ -267,6 +267,9 @@ void progressAndRankingScreen() {
   Vars& v = V();
   const int a = G().integer("numberOfQuestionsAnswered"), r = G().integer("numberOfQuestionsAnsweredRight");
   const int t = v.totalNumberOfQuestions;
+  // Whichever screen comes first, nothing of the start-up stays behind it.
+  engine::removeAndForget(v.G_splash);
+  removeAd();
   if (t > 0 && a == t && !game().flags.showAchievementScreenFirst) {
     game().flags.showAchievementScreenFirst = true;
     go2(GoTo{1, namedOp("achievementsScreen"), json::array({"progressAndRankingScreen"})});
@@ -274,8 +277,6 @@ void progressAndRankingScreen() {
   }
   const float W = f(v.W), H = f(v.H);
   engine::removeAndForget(v.G_progress);
-  engine::removeAndForget(v.G_splash);
-  removeAd();
   auto progress = engine::newGroup(&game().stage.root());
   progress->alpha = 0;
   v.G_progress = progress;

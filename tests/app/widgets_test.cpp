@@ -46,6 +46,24 @@ TEST(Button, IgnoresTouchesDuringTransitions) {
   EXPECT_EQ(phases.size(), 2u);
 }
 
+TEST(Button, APressThatEndsDuringATransitionLetsGoOfTheFinger) {
+  TestGame t;
+  t.start();
+  std::vector<std::string> first, second;
+  auto a = makeButton(first);
+  auto other = engine::newRect(&game().stage.root(), 300, 300, 100, 50);
+  fw_buttonTouch(*other, [&second](engine::TouchEvent& e) { second.push_back(e.phase == Phase::Ended ? "ended" : "other"); },
+                 "other");
+  game().stage.touch(Phase::Began, 150, 120);
+  groupsOut(1, {{1, "leaving", engine::newGroup(&game().stage.root())}});  // a screen change starts mid-press
+  game().stage.touch(Phase::Ended, 150, 120);
+  EXPECT_EQ(first, (std::vector<std::string>{"began", "cancelled"}));
+  EXPECT_EQ(game().stage.focus(0), nullptr);
+  t.advance(650);
+  t.tap(350, 320);  // the next tap reaches the button it lands on
+  EXPECT_EQ(second, (std::vector<std::string>{"other", "ended"}));
+}
+
 TEST(Button, AFingerThatLeavesCancelsThePress) {
   TestGame t;
   t.start();

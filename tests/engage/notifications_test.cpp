@@ -245,6 +245,7 @@ TEST(DesktopReminders, TheSeriesOutlivesTheRunAndTheNextOpensFromTheNewestDue) {
     Reminders r;
     setLocalNotificationForLivesRegenerate();
     r.t.advance(1);
+    r.t.advance(0);  // the file is written once the series is made, in the next step of the clock
     file = r.t.documents().read("notifications.json");
   }
   const json kept = json::parse(file);
@@ -289,5 +290,6 @@ TEST(DesktopReminders, AReminderThatComesWhileTheGameRunsIsAnEvent) {
   EXPECT_EQ(r.calls("delivered").size(), 1u) << "the second of the same moment was cancelled by the first";
   EXPECT_EQ(G().integer("lives"), 5);
   EXPECT_EQ(r.scheduled(), 0u);
+  r.t.advance(0);
   EXPECT_EQ(json::parse(r.t.documents().read("notifications.json"))["reminders"].size(), 0u);
 }

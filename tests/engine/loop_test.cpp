@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,44 @@ TEST(Loop, TimingIsExactWhateverTheStepSize) {
     EXPECT_DOUBLE_EQ(firedAt[0], 200);
     EXPECT_DOUBLE_EQ(firedAt[1], 250);
   }
+}
+
+TEST(Loop, ATimerSeesAnimatedValuesAsTheyAreAtItsOwnTimeWhateverTheStepSize) {
+  for (double step : {1.0, 7.0, 16.667, 250.0, 10000.0}) {
+    Loop loop;
+    auto node = engine::newRect(nullptr, 0, 0, 10, 10);
+    engine::TweenSpec move;
+    move.target = node;
+    move.time = 300;
+    move.to.x = 300.0f;
+    loop.tween(move);
+    std::vector<float> seen;
+    loop.after(100, [&] { seen.push_back(node->x); });
+    loop.after(150, [&] { loop.after(50, [&] { seen.push_back(node->x); }); });
+    for (double t = 0; t < 400; t += step) loop.advance(step);
+    ASSERT_EQ(seen.size(), 2u) << "step " << step;
+    EXPECT_FLOAT_EQ(seen[0], 100) << "step " << step;
+    EXPECT_FLOAT_EQ(seen[1], 200) << "step " << step;
+  }
+}
+
+TEST(Loop, AChainOfTimersWithoutDelayTakesOneStepEachAndCannotHoldTheClock) {
+  Loop loop;
+  int runs = 0;
+  std::function<void()> retry = [&] {
+    ++runs;
+    loop.after(0, retry);  // tries again at once, for ever
+  };
+  loop.after(0, retry);
+  loop.advance(16);
+  EXPECT_EQ(runs, 1) << "what a step schedules without delay waits for the next step";
+  EXPECT_DOUBLE_EQ(loop.now(), 16);
+  for (int i = 0; i < 99; ++i) loop.advance(16);
+  EXPECT_EQ(runs, 100);
+  int later = 0;
+  loop.after(5, [&] { loop.after(5, [&] { ++later; }); });  // delays of their own are kept exactly
+  loop.advance(10);
+  EXPECT_EQ(later, 1);
 }
 
 TEST(Loop, RepeatingTimersCountAndCancel) {

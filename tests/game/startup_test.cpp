@@ -1,4 +1,5 @@
 #include "game/startup.h"
+#include "app/widgets.h"
 #include "screens/advert.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,31 @@ TEST(StartUp, ARestartShowsTheSplashAgainAndHandlesEventsOnce) {
   onSystemEvent("applicationResume");
   onSystemEvent("applicationResume");
   EXPECT_EQ(grants, 1);
+}
+
+TEST(StartUp, ARestartClearsTheAlertsOfTheGameBefore) {
+  TestGame t;
+  t.start();
+  t.advance(3000);
+  bool answered = false;
+  showAlert("Old Question", "Still there?", {"Yes", "No"}, [&](const json&) { answered = true; });
+  showAlert("Queued", "Behind it", {"Okay"});
+  ASSERT_EQ(game().platform->alerts->onDisplay().size(), 1u);
+  startGame();
+  t.advance(10);
+  EXPECT_TRUE(game().platform->alerts->onDisplay().empty());
+  EXPECT_FALSE(answered) << "the old game's follow-up does not run in the new one";
+  EXPECT_TRUE(V().nativeAlerts.empty());
+}
+
+TEST(StartUp, AFinishedPlayerWhoNeverAcceptedTheTermsSeesNothingOfTheSplash) {
+  TestGame t;
+  t.writeGameJson(R"({"agreeToTerms":"not yet","numberOfQuestionsAnswered":4,"numberOfQuestionsAnsweredRight":3})");
+  t.start();
+  t.advance(6000);
+  ASSERT_EQ(V().totalNumberOfQuestions, 4) << "the test bank";
+  EXPECT_TRUE(displayed(V().G_achievements));
+  EXPECT_FALSE(displayed(V().G_splash));
 }
 
 TEST(StartUp, TheAdvertIsOfferedOncePerProcessAndCloses) {
