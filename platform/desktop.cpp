@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -60,13 +61,16 @@ class DesktopDevice : public Device {
   int badge() const override { return badge_; }
   void openUrl(const std::string& url) override {
     calls_.record({"device", "openUrl", {{"url", url}}});
-    // The address goes to the browser as one argument; no shell sees it.
     if (std::getenv("LUMORA_NO_BROWSER")) return;
+    // A short-lived shell starts xdg-open in the background and exits at once; waiting for it leaves no zombie,
+    // and xdg-open, however long it runs, belongs to init. The address is the shell's "$1": one argument that
+    // the shell passes on and never reads as a command.
     pid_t pid = 0;
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
+    const char* argv[] = {"/bin/sh", "-c", "xdg-open \"$1\" >/dev/null 2>&1 &", "lumora-open", url.c_str(), nullptr};
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
       int status = 0;
-      waitpid(pid, &status, WNOHANG);
+      while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+      }
     }
   }
   long memoryInUseKb() const override {
