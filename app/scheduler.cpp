@@ -89,6 +89,33 @@ bool displayed(const engine::Ref& group) { return engine::alive(group); }
 
 namespace {
 
+// The groups that groupsOut has sent on their way and no groupsIn has brought back.
+std::vector<engine::Ref>& leavingGroups() {
+  static std::vector<engine::Ref> groups;
+  return groups;
+}
+
+void markLeaving(const engine::NodePtr& g, bool leaving) {
+  auto& all = leavingGroups();
+  std::erase_if(all, [&g](const engine::Ref& r) {
+    auto n = r.lock();
+    return !n || n == g;
+  });
+  if (leaving) all.push_back(g);
+}
+
+}  // namespace
+
+bool onScreen(const engine::Ref& group) {
+  auto g = engine::lockAlive(group);
+  if (!g) return false;
+  for (const engine::Ref& r : leavingGroups())
+    if (r.lock() == g) return false;
+  return true;
+}
+
+namespace {
+
 // Transitions finish on plain timers so that their bookkeeping ends even when a group is removed midway.
 void whenDone(double ms, std::function<void(Vars&)> fn) {
   Vars* owner = game().v.get();
@@ -105,6 +132,7 @@ void groupsOut(size_t count, const std::vector<GroupMove>& entries) {
     const GroupMove& e = entries[i];
     auto g = engine::lockAlive(e.group);
     if (!g) continue;
+    markLeaving(g, true);
     ++v.transitionOutPending;
     v.transitionOutStatus = true;
     const double fadeTime = 0.75 * v.transitionTime;
@@ -150,6 +178,7 @@ void groupsIn(size_t count, const std::vector<GroupMove>& entries) {
     const GroupMove& e = entries[i];
     auto g = engine::lockAlive(e.group);
     if (!g) continue;
+    markLeaving(g, false);
     ++v.transitionInPending;
     v.transitionInStatus = true;
     engine::TweenSpec t;

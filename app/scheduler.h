@@ -66,6 +66,8 @@ std::vector<PendingGoTo> pendingGoTos();
 
 // True when the group's handle is set and the group still exists.
 bool displayed(const engine::Ref& group);
+// True when the group is displayed and not on its way out: the screen the player is on, or one coming in.
+bool onScreen(const engine::Ref& group);
 
 // Removes the start-up screens.
 void clearMostGroups();

@@ -150,7 +150,14 @@ void products_purchase(int index) {
   }
   platform::Store* store =
       readyStore(&platform::Store::canMakePurchases, "Store inactive3", "Store purchases are not available");
-  if (!store) return;
+  if (!store) {
+    // The player is told, and a player without lives is back at the menu that a player without lives sees.
+    showAlert("Store not available", "Purchases cannot be made on this device at the moment.", {"OK"},
+              [](const json&) {
+                if (G().integer("lives") < 1) callOp("getMoreLivesAndGold", {"Lives"});
+              });
+    return;
+  }
   storeVars().currentPurchaseID = id;
   showPleaseWait("Please wait...");
   zprint(kLog, "purchase " + id);

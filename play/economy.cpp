@@ -82,6 +82,7 @@ void stepOnce(Counter which, bool gain) {
   const char* field = gold ? "goldCoins" : "lives";
   const Ref& corner = gold ? economyVars().goldCoin_D : economyVars().heart_D;
   const std::string picture = gold ? "coin.png" : "heart.png";
+  if (gold && !gain) economyVars().goldLeaving = std::max(0, economyVars().goldLeaving - 1);
   if (!displayed(corner)) {
     bump(field, gain ? 1 : -1);
     return;
@@ -120,12 +121,14 @@ void animateCounter(Counter which, int amount) {
   const int k = std::abs(amount);
   const double t = stepInterval(k);
   const bool gain = amount > 0;
+  if (which == Counter::Gold && !gain) economyVars().goldLeaving += k;
   for (int i = 1; i <= k; ++i) game().loop.after(i * t, [which, gain] { stepOnce(which, gain); });
   sendUpdate((k + 2) * t);
 }
 
 void levelArrives(bool first) {
   Vars& v = V();
+  economyVars().levelsUnderWay = std::max(0, economyVars().levelsUnderWay - 1);
   if (first) playMusic(v.levelUpArrives, 0, 0, 2000);
   G().set("level", G().integer("level") + 1);
   // The achievements screen, when it is up, shows the level too.
@@ -159,7 +162,8 @@ void addOneToScore() {
 
 std::optional<bool> addToGold(int amount) {
   const int gold = G().integer("goldCoins");
-  if (amount < 0 && gold + amount < 0) {
+  // Coins that are still leaving one at a time are spent already.
+  if (amount < 0 && gold - economyVars().goldLeaving + amount < 0) {
     callOp("getMoreLivesAndGold", {"Gold"});
     return std::nullopt;
   }
@@ -181,7 +185,10 @@ void addToLives(int amount) {
   animateCounter(Counter::Lives, amount);
 }
 
+int levelWithStepsUnderWay() { return G().integer("level") + economyVars().levelsUnderWay; }
+
 void addToLevel(int steps) {
+  if (steps > 0) economyVars().levelsUnderWay += steps;
   for (int i = 1; i <= steps; ++i) {
     const bool first = i == 1;
     game().loop.after(i * 100.0, [first] {
@@ -257,7 +264,8 @@ void getMoreLivesAndGold(const std::string& item, bool fromSupport) {
   } else {
     ChoiceItem action;  // only closes the box
     if (gold > 0 && v.goHereAfterSupportUsScreen)
-      action = std::vector<GoTo>{after1(op("goHereAfterSupportUsScreen", v.goHereAfterSupportUsScreen))};
+      action = std::vector<GoTo>{after1(op("goHereAfterSupportUsScreen", v.goHereAfterSupportUsScreen)),
+                                 GoTo{50, op("clearGoHereAfterSupportUsScreen", [] { V().goHereAfterSupportUsScreen = nullptr; })}};
     add("No Purchase Now", action);
   }
   box.fontSize = 0.75 * v.mainFontSize;

@@ -10,12 +10,14 @@ namespace lumora {
 // One point of score; every 25th point pays a gold coin.
 void addOneToScore();
 // Adds gold, or spends it for a negative amount: true when done; nothing (and the get-more menu for gold)
-// when the player does not have that much.
+// when the player does not have that much once the coins already on their way out have gone.
 std::optional<bool> addToGold(int amount);
 // Adds or removes lives (never below 0); never refuses.
 void addToLives(int amount);
 // Raises the level by steps, one badge at a time.
 void addToLevel(int steps);
+// The level once every badge under way has landed.
+int levelWithStepsUnderWay();
 // A percentage as the game shows it: 87.5 stays 87.5, 90.0 reads 90.
 std::string trimPCT(double percent);
 // A percentage text without a zero decimal: "75.0%" reads "75%", "66.6%" stays.

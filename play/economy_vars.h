@@ -17,6 +17,9 @@ struct EconomyVars {
   double topLineFontSize = 0, topLineFontY = 0;
   double iconsUnit = 0;  // the gap between the row's four parts, from the last full build
   std::optional<double> lastIconDisplayTime;  // game time of the last rebuild for overflow
+  // Coins of debits still on their way out, and level badges still on their way in: already spent, already earned.
+  int goldLeaving = 0;
+  int levelsUnderWay = 0;
 
   // ---- Get-more menu: where the store goes on after a purchase (empty: nowhere in particular)
   std::function<void()> goHereAfterPurchase;

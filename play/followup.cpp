@@ -77,7 +77,7 @@ void progressRule() {
     return;
   }
   const int earned = G().integer("numberOfQuestionsAnsweredRight") / 3 + 1;
-  if (earned > G().integer("level") && displayed(v.level_D) && G().integer("lives") > 0) {
+  if (earned > levelWithStepsUnderWay() && displayed(v.level_D) && G().integer("lives") > 0) {
     goTo("levelUpScreen", json::array({earned}));
     return;
   }
@@ -283,6 +283,8 @@ void displayAndManageContinueButton(const std::string& label, Node& group) {
   Vars& v = V();
   if (auto n = engine::lockAlive(v.countDown_D)) n->setText("");
   if (!group.parent() || group.removed()) return;
+  // A screen on its way out makes no buttons: the continue layer belongs to the screen that came after it.
+  if (!onScreen(group.shared_from_this())) return;
   if (auto meter = engine::lockAlive(v.countDownMeter_D)) meter->width = 0;
   if (auto borders = engine::lockAlive(v.G_countDownMeterBorders)) borders->alpha = 0;
 

@@ -5,6 +5,7 @@
 #include "app/game.h"
 #include "app/scheduler.h"
 #include "app/widgets.h"
+#include "play/economy.h"
 #include "play/progress.h"
 #include "app/sound.h"
 #include "tools/self_play.h"
@@ -76,7 +77,8 @@ void levelUpScreen(int level) {
   groupsOut(1, {{1, "G_progress", v.G_progress}});
   screen->toFront();
 
-  callOp("addToLevel", {level - G().integer("level")});
+  // Badges of an earlier level-up may still be on their way: only the levels not yet under way are added.
+  callOp("addToLevel", {level - levelWithStepsUnderWay()});
   go2(GoTo{1, namedOp("accessDB"), json::array({json{{"command", "updateMainGameVariables"}}})});
 }
 

@@ -113,9 +113,12 @@ void wrongAnswerMusic() {
   playMusic(v.progressScreenMusic, -1, 3000, 2000, true);
 }
 
+// The continue button of this showing of the question, never of a later one.
 void continueOnQuestionScreen() {
-  go2(GoTo{1, op("displayAndManageContinueButton", [] {
-             if (auto q = engine::lockAlive(V().G_question)) displayAndManageContinueButton("V.G_question", *q);
+  Ref showing = V().G_question;
+  go2(GoTo{1, op("displayAndManageContinueButton", [showing] {
+             auto q = engine::lockAlive(showing);
+             if (q && q == engine::lockAlive(V().G_question)) displayAndManageContinueButton("V.G_question", *q);
            })});
 }
 
@@ -127,7 +130,13 @@ void countAnswer() {
 // After an answer or a time-out: the way to read the answer in the Bible, once per question.
 void readAnswerOffer(std::optional<int> answer) {
   Vars& v = V();
-  if (v.lastQuestionTriedToReanswer == questionVars().question) return;
+  if (v.lastQuestionTriedToReanswer == questionVars().question) {
+    // Read already: no offer, and the texts of the hidden panes go with them.
+    for (size_t i = 0; i < 5; ++i)
+      if (auto pane = engine::lockAlive(questionVars().answerPane_D[i]); pane && !pane->visible)
+        if (auto text = engine::lockAlive(questionVars().answers_D[i])) text->visible = false;
+    return;
+  }
   auto question = engine::lockAlive(v.G_question);
   if (!question) return;
   if (!answer || *answer == 0) {
@@ -243,9 +252,16 @@ void scoreCountDownStep() {
   continueOnQuestionScreen();
 }
 
+// The meter and its borders end any blink of the Time power-up visible: the points drain in plain sight.
+void meterVisible() {
+  for (const Ref* r : {&V().countDownMeter_D, &V().G_countDownMeterBorders})
+    if (auto n = engine::lockAlive(*r)) n->alpha = 1;
+}
+
 void timeOut() {
   Vars& v = V();
   zprint('a', "out of time");
+  meterVisible();
   questionVars().countDown = -1000;
   questionVars().countDownActive = false;
   fadeOutPowerUpRow();
@@ -262,6 +278,13 @@ void timeOut() {
 void countDownTick() {
   Vars& v = V();
   if (!questionVars().countDownActive) return;
+  if (!onScreen(v.G_question)) {
+    // The player has left the question: its countdown ends here, and nothing is booked for it.
+    zprint('a', "the question was left: its countdown stops");
+    questionVars().countDownActive = false;
+    questionVars().countDown = -1000;
+    return;
+  }
   if (v.displayMessageIsUp || displayed(v.G_pleaseWait)) {
     questionVars().countDownTimer = game().loop.after(200, countDownTick);
     return;
@@ -534,6 +557,7 @@ void L_questionAnswered(const TouchEvent& event, int answer) {
   // 1. The countdown stops and the answer is counted.
   questionVars().countDownActive = false;
   game().loop.cancelTimer(questionVars().countDownTimer);
+  meterVisible();
   countAnswer();
   fadeOutPowerUpRow();
 

@@ -309,6 +309,12 @@ bool L_spin(TouchEvent& event) {
     return true;
   }
   if (event.phase != engine::Phase::Began || economyVars().spinCategoryDrawn) return true;
+  if (G().integer("lives") < 1) {
+    // No question is asked at 0 lives: the menu that brings lives instead.
+    if (auto wheel = engine::lockAlive(economyVars().wheel_D)) wheel->isEnabled = true;
+    getMoreLivesAndGold("Lives");
+    return true;
+  }
   callOp("reportPage", {10});
   ProcessFlags& flags = game().flags;
   if (flags.spinStatus) return true;

@@ -574,6 +574,11 @@ void titleScreen(const std::string& from) {
   Vars& v = V();
   game().flags.showAchievementScreenFirst = false;
   v.goToConnectScreenFrom.clear();
+  // Where play was to go on from another screen no longer holds once the player is back at the hub.
+  v.achievementsEarned = 0;
+  v.go2AfterAchievements.reset();
+  v.go2AfterAchievementsName.clear();
+  v.goHereAfterSupportUsScreen = nullptr;
   if (game().flags.justRestoredGame) {
     todayIsLastDayPlayed();  // a game restored from the server earns no free lives today
     game().flags.justRestoredGame = false;

@@ -142,6 +142,16 @@ TEST(StoreRun, TwoCancellationsWithin2500MsReturnToTheTitleScreenOnce) {
   EXPECT_EQ(run.dump["G"]["lives"], 10);
 }
 
+TEST(StoreRun, AQuestionLeftForACancelledPurchaseCostsNothingWhenItsTimeRunsOut) {
+  Outcome run;
+  play(run, "store_countdown_cancel.txt", "--platform android",
+       player({{"goldCoins", 0}, {"numberOfQuestionsAnswered", 4}, {"numberOfQuestionsAnsweredRight", 2},
+               {"howManyQuestionsWereAnsweredLastTimeFreeGoldWasSpin", 4}}));
+  EXPECT_EQ(run.dump["G"]["lives"], 10);
+  EXPECT_EQ(run.dump["G"]["numberOfQuestionsAnswered"], 4);
+  EXPECT_EQ(run.log.find("out of time"), std::string::npos);
+}
+
 TEST(StoreRun, APendingPaymentIsGrantedLaterOnTheSpinScreen) {
   Outcome run;
   play(run, "store_pending.txt", "--platform android");

@@ -106,3 +106,17 @@ TEST(LevelUp, GreatStopsTheStarsAndOpensTheAchievements) {
   EXPECT_EQ(calls.of("achievementsScreen")[0][0], "go2AfterProgressRankingScreen");
   EXPECT_EQ(t.mixer().callsOf("play").back().sound, "newselection2.mp3");
 }
+
+TEST(LevelUp, ASecondScreenWhileTheBadgesAreUnderWayCountsNoLevelTwice) {
+  TestGame t;
+  t.start();
+  callOp("displayIcons");
+  ASSERT_TRUE(displayed(V().level_D));
+  G().set("level", 9);
+  G().set("numberOfQuestionsAnsweredRight", 30);
+  levelUpScreen(11);
+  t.advance(50);
+  levelUpScreen(11);  // the next answer's progress rule, before the first badge has landed
+  t.advance(5000);
+  EXPECT_EQ(G().integer("level"), 11);
+}

@@ -146,6 +146,30 @@ TEST(LoopRun, AWrongAnswerReadsTwoPassagesAndAPaidSecondTryAnswersRight) {
   EXPECT_FALSE(has(r.log, "ERROR filename")) << "both chapters of the passage are found";
 }
 
+TEST(LoopRun, TheReaderOpenedWhileThePointsCountDownKeepsItsContinueButton) {
+  Round r;
+  play(r, "loop_bible_during_points.txt", atTheGospels(1, 4, 2));
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.dump["G"]["score"], 51) << "the points still land";
+  EXPECT_EQ(r.dump["G"]["numberOfQuestionsAnsweredRight"], 3);
+}
+
+TEST(LoopRun, AtZeroLivesAStorelessPackSaysSoAndNoQuestionIsAsked) {
+  Round r;
+  play(r, "loop_zero_lives_no_store.txt", atTheGospels(1, 4, 2, {{"lives", 1}, {"level", 2}}));
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.dump["G"]["lives"], 0);
+  EXPECT_EQ(r.dump["G"]["numberOfQuestionsAnswered"], 5);
+  EXPECT_FALSE(has(r.log, "go2 {1, spinScreen")) << "no wheel at 0 lives";
+}
+
+TEST(LoopRun, TheTitlesProgressIconLeftByItsCloseMarkLeavesNoAchievementsBehind) {
+  Round r;
+  play(r, "hub_progress_closed.txt", atTheGospels(1, 4, 2, {{"level", 2}}));
+  ASSERT_TRUE(r.ok);
+  EXPECT_FALSE(has(r.log, "achievementsScreen")) << "no achievements were earned";
+}
+
 TEST(LoopRun, ATryAgainWithoutTheGoldKeepsTheCountersAndOpensTheMenu) {
   Round r;
   play(r, "loop_try_again_refused.txt", atTheGospels(1, 4, 2, {{"goldCoins", 4}}));

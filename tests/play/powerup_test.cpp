@@ -5,6 +5,7 @@
 #include "app/game.h"
 #include "platform/platform.h"
 #include "play/question_fixture.h"
+#include "play/economy_vars.h"
 #include "play/question_vars.h"
 
 using namespace lumora;
@@ -170,4 +171,52 @@ TEST(PowerUps, RotatingCirclesComeOnTheFirstTickBelow990) {
   for (const auto& c : questionVars().powerUpWhiteCircles_TD) EXPECT_TRUE(c && engine::alive(c->image));
   q.tapIcon(Bomb);
   EXPECT_FALSE(questionVars().powerUpWhiteCircles_TD[2]) << "the Bomb's circles go with its use";
+}
+
+TEST(PowerUps, GoldStillLeavingIsNotSpentAgain) {
+  // With the corner icons up the coins leave one at a time, 250 ms apart; what is under way is spent already.
+  QuestionGame q;
+  callOp("displayIcons");
+  ASSERT_TRUE(displayed(economyVars().goldCoin_D));
+  G().set("goldCoins", 1);
+  q.ask();
+  q.toTick(1);
+  const double before = questionVars().countDown;
+  for (int i = 0; i < 10; ++i) q.tapIcon(Time);
+  EXPECT_NEAR(questionVars().countDown, before + 2000, 1e-9) << "one coin buys Time once";
+  q.t.advance(1);
+  EXPECT_TRUE(q.called("getMoreLivesAndGold Gold"));
+  q.t.advance(2000);
+  EXPECT_EQ(G().integer("goldCoins"), 0);
+
+  QuestionGame q12;
+  callOp("displayIcons");
+  G().set("goldCoins", 12);
+  q12.ask();
+  q12.toTick(1);
+  q12.tapIcon(Bomb);
+  q12.tapIcon(Bolt);
+  EXPECT_TRUE(questionVars().bombPressed);
+  EXPECT_FALSE(questionVars().boltPressed) << "8 coins are left once the Bomb's four have gone";
+  q12.t.advance(2000);
+  EXPECT_EQ(G().integer("goldCoins"), 8);
+}
+
+TEST(PowerUps, TimesBlinkEndsVisibleWhenAnAnswerCutsItShort) {
+  QuestionGame q;
+  q.ask();
+  q.toTick(1);
+  q.tapIcon(Time);
+  q.t.advance(100);
+  auto meter = engine::lockAlive(V().countDownMeter_D);
+  auto borders = engine::lockAlive(V().G_countDownMeterBorders);
+  ASSERT_EQ(meter->alpha, 0) << "the first change hides the meter";
+  q.tapPane(questionVars().correctAnswer);
+  for (int i = 0; i < 2; ++i) {
+    q.t.advance(100);  // the points drain
+    EXPECT_EQ(meter->alpha, 1);
+    EXPECT_EQ(borders->alpha, 1);
+  }
+  q.t.advance(1500);
+  EXPECT_EQ(meter->alpha, 1) << "no later change of the cut blink hides it again";
 }

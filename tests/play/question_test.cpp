@@ -355,3 +355,26 @@ TEST(Meter, ProgressBarsAreCancelled) {
   q.t.advance(1500);
   EXPECT_EQ(bar->width, 0);
 }
+
+TEST(WrongAnswer, ASecondTryAfterReadingHidesTheOtherAnswersWithTheirPanes) {
+  for (bool right : {false, true}) {
+    QuestionGame q;
+    q.ask();
+    q.tapPane(q.wrongPosition());
+    q.t.advance(600);
+    V().lastQuestionTriedToReanswer = questionVars().question;  // the reader was opened for it
+    callOp("bringQuestionCounterBackOne");
+    q.ask();
+    const int chosen = right ? questionVars().correctAnswer : q.wrongPosition();
+    q.tapPane(chosen);
+    q.t.advance(600);
+    for (int p = 1; p <= 5; ++p) {
+      auto text = engine::lockAlive(questionVars().answers_D[static_cast<size_t>(p - 1)]);
+      auto pane = engine::lockAlive(questionVars().answerPane_D[static_cast<size_t>(p - 1)]);
+      const bool textShown = text->worldVisible() && text->worldAlpha() > 0;
+      const bool paneShown = pane->worldVisible() && pane->worldAlpha() > 0;
+      EXPECT_EQ(textShown, p == chosen) << "answer " << p << (right ? " after a right one" : " after a wrong one");
+      EXPECT_EQ(paneShown, p == chosen) << "pane " << p;
+    }
+  }
+}

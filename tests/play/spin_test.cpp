@@ -295,3 +295,16 @@ TEST(SpinScreen, TheSessionIsReportedOncePerRun) {
   s.t.advance(10);
   EXPECT_EQ(s.t.countLogged("go2 {1, accessDB, [{\"command\":\"reportSession\"}]}"), 1u);
 }
+
+TEST(SpinScreen, AtZeroLivesATouchOnTheWheelOpensTheMenuAndTurnsNothing) {
+  Spin s;
+  G().set("lives", 0);
+  s.open();
+  engine::removeAndForget(V().G_message);  // the arrival's menu, closed without lives
+  V().displayMessageIsUp = false;
+  s.touchWheel();
+  EXPECT_FALSE(game().flags.spinStatus);
+  EXPECT_TRUE(displayed(V().G_message)) << "the menu that brings lives";
+  s.t.advance(4000);
+  EXPECT_TRUE(s.reached.screens().empty());
+}
