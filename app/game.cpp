@@ -13,6 +13,7 @@ bool hasGame() { return current != nullptr; }
 void setGame(Game* g) { current = g; }
 
 Game::Game(Options o) : options(std::move(o)) {
+  engine::setTextScale(1);  // the player's text size comes with the record, at start-up
   using namespace std::chrono;
   const double now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() / 1000.0;
   startEpoch_ = options.clock ? *options.clock : now;

@@ -106,6 +106,16 @@ const std::vector<GamerField>& gamerFields() {
       absent("lastTimeRequestedSupport", "number"),
       absent("lastLevelRequestedSupport", "number"),
       {"isAdsEnabled", "text", "NO"},
+      // The player's settings (the settings screen): reading, contrast, timing, motion, volumes, device.
+      {"textSize", "text", "normal"},  // "normal", "large", "larger"
+      {"highContrast", "number", 0},
+      {"colourBlindHelp", "number", 0},
+      {"timerMode", "text", "normal"},  // "normal", "relaxed" (half speed), "off" (practice without a timer)
+      {"reduceFlashing", "number", 0},
+      {"musicVolume", "number", 1},  // 0..1, times the music level; the music switch still means 0
+      {"effectsVolume", "number", 1},
+      {"vibrationOn", "number", 1},
+      {"notificationsOn", "number", 1},
   };
   return fields;
 }

@@ -1,6 +1,7 @@
 #include "app/sound.h"
 
 #include "app/game.h"
+#include "app/preferences.h"
 
 namespace lumora {
 
@@ -18,12 +19,15 @@ engine::SoundId load(const std::string& file) {
 
 }  // namespace
 
+// The player's sliders scale what the switches let through: a switch on means the slider's volume.
 void setMusicVolume(double level) {
+  level *= musicVolume();
   if (auto* m = mixer())
     for (int ch = kFirstMusicChannel; ch <= kLastMusicChannel; ++ch) m->setVolume(ch, static_cast<float>(level));
 }
 
 void setSoundVolume(double level) {
+  level *= effectsVolume();
   if (auto* m = mixer())
     for (int ch = kFirstEffectChannel; ch <= kLastEffectChannel; ++ch) m->setVolume(ch, static_cast<float>(level));
 }
@@ -64,7 +68,7 @@ void playSound(engine::SoundId sound, std::optional<double> factor) {
   const int ch = m->firstFreeChannel(kFirstEffectChannel, kLastEffectChannel);
   if (!ch) return;
   m->play(ch, sound, 0, 0);
-  m->setVolume(ch, static_cast<float>(volume * G().num("soundOn")));
+  m->setVolume(ch, static_cast<float>(volume * G().num("soundOn") * effectsVolume()));
 }
 
 void playFireworkSound() {
@@ -84,7 +88,7 @@ void playScore() {
   const int ch = m->firstFreeChannel(kFirstEffectChannel, kLastEffectChannel);
   if (!ch) return;
   m->play(ch, V().s_score, 0, 0);
-  m->setVolume(ch, static_cast<float>(G().num("soundOn")));
+  m->setVolume(ch, static_cast<float>(G().num("soundOn") * effectsVolume()));
 }
 
 void playMusic(const std::string& file, int loops, std::optional<double> fadeIn, std::optional<double> fadeOut,
@@ -107,7 +111,7 @@ void playMusic(const std::string& file, int loops, std::optional<double> fadeIn,
       m->stop(ch);
     }
     v.musicChannel = ch;
-    m->setVolume(ch, static_cast<float>(v.defaultMusicLevel * G().num("musicOn")));
+    m->setVolume(ch, static_cast<float>(v.defaultMusicLevel * G().num("musicOn") * musicVolume()));
     if (!m->playMusicFile(ch, game().resourcePath("sounds/" + file), sdlLoops, fadeInMs))
       zprint('U', "music not available: sounds/" + file);
     else

@@ -77,6 +77,8 @@ const std::vector<std::pair<std::string, Ref Vars::*>>& screenGroupFields() {
       {"G_rewardFireworks", &Vars::G_rewardFireworks},
       {"G_bigFirework", &Vars::G_bigFirework},
       {"G_supportUs", &Vars::G_supportUs},
+      {"G_settings", &Vars::G_settings},
+      {"G_reportSheet", &Vars::G_reportSheet},
   };
   return fields;
 }

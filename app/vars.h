@@ -238,6 +238,7 @@ struct Vars {
       G_emailReg, G_title, G_intro, G_ageSelection, G_disclaimer, G_readBible, G_readBibleContent, G_tutorial,
       G_tutorial2, G_movingCircles, G_stars, G_rays, G_rewardFireworks, G_bigFirework, G_supportUs;
   Ref background_D, ad_D, close_D, pauseBG_D, pause_D, D_pleaseWait;
+  Ref G_settings, G_reportSheet;  // the player's settings, and the sheet for reporting a question
 
   // ---- Answer follow-up: the continue and try-again buttons
   Ref continue_C, continue_B, continueCircles_D, continue2_C, continue2_B, coin_C, cost_D, continueCircles_D2;

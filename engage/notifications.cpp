@@ -1,5 +1,6 @@
 #include "engage/notifications.h"
 
+#include "app/preferences.h"
 #include "app/game.h"
 #include "app/saved_game.h"
 #include "app/scheduler.h"
@@ -81,6 +82,10 @@ void bindNotifications() {
 
 void notifications_init() {
   listen();
+  if (!notificationsOn()) {
+    setLocalNotificationForLivesRegenerate();  // cancels the series and schedules none
+    return;
+  }
   ProcessFlags& flags = game().flags;
   if (G().text("notificationsAccepted") == "yes" || flags.askForNotificationsOnlyOncePerSession) {
     setLocalNotificationForLivesRegenerate();
@@ -122,6 +127,7 @@ void setLocalNotificationForLivesRegenerate() {
   }
   clearIconBadgeOnIOS();
   const Vars& v = V();
+  if (!notificationsOn()) return;  // the player switched reminders off on the settings screen
   if (G().integer("numberOfQuestionsAnswered") >= v.totalNumberOfQuestions) return;  // the game is finished
   if (v.isAndroid == 1)
     go2(GoTo{1, op("L_scheduleReminders", L_scheduleReminders)});

@@ -77,10 +77,20 @@ void Node::setWrapWidth(float width) {
   layoutDirty_ = true;
 }
 
+namespace {
+float gTextScale = 1;
+}  // namespace
+
+void setTextScale(float scale) { gTextScale = scale > 0 ? scale : 1; }
+float textScale() { return gTextScale; }
+
+float Node::drawnFontSize() const { return fontSize_ * gTextScale; }
+
 const TextLayout& Node::layout() const {
-  if (layoutDirty_) {
-    layout_ = layoutText(fontFile_, fontSize_, text_, wrapWidth_);
+  if (layoutDirty_ || layoutScale_ != gTextScale) {
+    layout_ = layoutText(fontFile_, drawnFontSize(), text_, wrapWidth_);
     layoutDirty_ = false;
+    layoutScale_ = gTextScale;
   }
   return layout_;
 }

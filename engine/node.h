@@ -103,7 +103,8 @@ class Node : public std::enable_shared_from_this<Node> {
   const std::string& text() const { return text_; }
   void setFont(const std::string& fontFile, float size);
   const std::string& fontFile() const { return fontFile_; }
-  float fontSize() const { return fontSize_; }
+  float fontSize() const { return fontSize_; }     // the size asked for
+  float drawnFontSize() const;                      // the size laid out and drawn: asked for times textScale()
   void setWrapWidth(float width);  // 0: no wrapping
   float wrapWidth() const { return wrapWidth_; }
   Align align = Align::Left;
@@ -143,10 +144,16 @@ class Node : public std::enable_shared_from_this<Node> {
   float wrapWidth_ = 0;
   mutable TextLayout layout_;
   mutable bool layoutDirty_ = true;
+  mutable float layoutScale_ = 1;  // the text scale the layout was made with
   int id_ = nextId();
   static int nextId();
   void markRemoved();
 };
+
+// One factor for every text of the stage, for players who need larger text. Asked-for sizes stay as they are,
+// so code that reads a size and sets it again never compounds the factor.
+void setTextScale(float scale);
+float textScale();
 
 // True when the handle points to an object that exists and has not been removed.
 inline bool alive(const Ref& ref) {

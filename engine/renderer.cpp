@@ -272,7 +272,7 @@ SDL_Texture* Renderer::textTexture(const Node& n, int& w, int& h) {
   const TextLayout& layout = n.layout();
   const float boxWidth = n.contentWidth();
   std::string key = n.fontFile();
-  key += '\x1f' + std::to_string(static_cast<int>(std::lround(n.fontSize()))) + '\x1f' +
+  key += '\x1f' + std::to_string(static_cast<int>(std::lround(n.drawnFontSize()))) + '\x1f' +
          std::to_string(static_cast<int>(boxWidth)) + '\x1f' + std::to_string(static_cast<int>(n.align)) + '\x1f' +
          n.text();
   auto it = texts_.find(key);
@@ -284,7 +284,7 @@ SDL_Texture* Renderer::textTexture(const Node& n, int& w, int& h) {
   }
   TextTexture entry;
   entry.lastUsed = frame_;
-  TTF_Font* font = openFont(n.fontFile(), n.fontSize());
+  TTF_Font* font = openFont(n.fontFile(), n.drawnFontSize());
   w = std::max(1, static_cast<int>(std::ceil(boxWidth)));
   h = std::max(1, static_cast<int>(std::ceil(layout.height)));
   if (font && !n.text().empty()) {

@@ -14,6 +14,7 @@
 #include "play/followup.h"
 #include "play/progress.h"
 #include "play/question.h"
+#include "screens/settings.h"
 #include "screens/title.h"
 #include "tools/self_play.h"
 
@@ -23,6 +24,7 @@ void registerAllOps() {
   registerStartupOps();
   registerAdvertOps();
   registerHubOps();
+  registerSettingsOps();
   registerFollowupOps();
   registerQuestionOps();
   registerProgressOps();

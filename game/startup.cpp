@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/game.h"
+#include "app/preferences.h"
 #include "app/saved_game.h"
 #include "app/system.h"
 #include "app/widgets.h"
@@ -71,6 +72,7 @@ void startGame() {
   system_initialize();
   callOp("setFireworkParameters");
   initSoundAndMusic();
+  applyPreferences();
   callOp("initiFacebook");
   callOp("bindNotifications");
   if (V().isSimulator == 1 && !game().flags.developerKeyRegistered) {

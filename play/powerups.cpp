@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "app/preferences.h"
 #include "app/game.h"
 #include "app/saved_game.h"
 #include "app/scheduler.h"
@@ -76,6 +77,7 @@ bool firstUse(int number) {
 }
 
 void flash() {
+  if (reduceFlashing()) return;  // the player asked for no full-screen flash
   const Vars& v = V();
   auto white = engine::newRect(&game().stage.root(), 0, 0, static_cast<float>(v.W), static_cast<float>(v.FH));
   white->fill = engine::Paint::solid({1, 1, 1, 1});
@@ -83,9 +85,7 @@ void flash() {
   game().loop.after(30, [ref]() mutable { engine::removeAndForget(ref); });
 }
 
-void vibrate() {
-  if (game().platform && game().platform->device) game().platform->device->vibrate();
-}
+void vibrate() { vibrateIfAllowed(); }
 
 void removeCircles(int number) {
   auto& circles = questionVars().powerUpWhiteCircles_TD[static_cast<size_t>(number - 1)];
@@ -117,6 +117,7 @@ void useTime() {
     meter->width = static_cast<float>(v.W / 1000 * questionVars().countDown);
   }
   engine::Ref meterRef = v.countDownMeter_D, bordersRef = v.G_countDownMeterBorders;
+  if (reduceFlashing()) return;  // the meter blinks five times a second: not for this player
   for (int i = 1; i <= 14; ++i)
     game().loop.after(100.0 * i, [meterRef, bordersRef, i] {
       if (!questionVars().countDownActive) return;  // the answer has taken the meter over
@@ -172,16 +173,19 @@ void displayPowerUps(Node& question) {
     const Handler handler = handlers[i];
     fw_buttonTouch(*icon, [handler](TouchEvent& e) { handler(e); }, info(number).label, true);
     if (number == Bible) continue;
-    // The badge with the price.
-    const float r = 0.1f * s;
-    auto badge = engine::newCircle(row.get(), xs[i] + s - r, ys[i] + s - r, r);
+    // The badge with the price: a yellow pill at the icon's lower right, its text 0.04 W high (22 px on a phone
+    // 540 wide, where a badge of 0.1 of the icon left the price some 10 px high and hard to read).
+    const float r = 0.17f * s;
+    const std::string price = "-" + std::to_string(cost(number));
+    auto text = engine::newText(nullptr, price, 0, 0, 0, v.font(4), 1.5f * r);
+    const float bw = std::max(2 * r, text->contentWidth() + 0.5f * r);
+    auto badge = engine::newRoundedRect(row.get(), xs[i] + s - bw, ys[i] + s - 2 * r, bw, 2 * r, r);
     badge->fill = engine::Paint::solid({1, 1, 0, 1});
-    std::string price = "-" + std::to_string(cost(number));
-    if (price.size() < 3) price = " " + price;
-    auto text = engine::newText(row.get(), price, 0, 0, 0, v.font(4), 0.65f * 2 * r);
+    badge->label = "price badge";
+    row->insert(text);
     text->fill = engine::Paint::solid(v.color4a);
-    text->x = badge->x - text->contentWidth() / 2;
-    text->y = badge->y - text->contentHeight() / 2;
+    text->x = badge->x + (bw - text->contentWidth()) / 2;
+    text->y = badge->y + (2 * r - text->contentHeight()) / 2;
   }
 
   // The arrow at the first power-up never used, only for a new question.

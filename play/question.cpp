@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/preferences.h"
 #include "app/game.h"
 #include "app/saved_game.h"
 #include "app/scheduler.h"
@@ -97,7 +98,9 @@ void showCountDownNumber(int d) {
                              static_cast<float>(economyVars().topLineFontSize));
     v.countDown_D = number;
   }
-  number->setText(std::to_string(d));
+  // With colour-blind help the warnings also show in the number: "5!" once yellow, "2!!" once red.
+  const int warning = colourBlindHelp() ? questionVars().meterChange : 0;
+  number->setText(std::to_string(d) + std::string(static_cast<size_t>(warning), '!'));
   number->x = static_cast<float>(0.99 * v.W) - number->contentWidth();
 }
 
@@ -177,12 +180,53 @@ void readAnswerOffer(std::optional<int> answer) {
   bt.y = buttonText->y + dy;
   tweenTo(button, 500, engine::Ease::OutCubic, b);
   tweenTo(buttonText, 500, engine::Ease::OutCubic, bt);
-  if (!wrong) return;
+  if (!wrong || reduceFlashing()) return;  // no blinking for a player who asked for calm
   engine::Ref ref = button;
   for (int i = 1; i <= 20; ++i)
     game().loop.after(300.0 * i, [ref, i] {
       if (auto p = engine::lockAlive(ref)) p->fill = engine::Paint::solid(i % 2 == 1 ? V().color2a : V().color1a);
     }, ref);
+}
+
+// What is left of the countdown for the points of a right answer. A relaxed or untimed player earns what the
+// same answer would have earned at normal speed, so the ranking stays fair: the extra time saves the life, it
+// never adds points. Relaxed: the units run off at half speed count double. Untimed: the least a right answer
+// in time earns, one step of three points.
+double fairCountdown(double left) {
+  const std::string mode = timerMode();
+  if (mode == "off") return 1;
+  if (mode == "relaxed") return std::max(1.0, left - questionVars().countDownUsed);
+  return left;
+}
+
+// Colour-blind help: a tick on a right answer, a cross on a wrong one, beside the green and the red. The mark
+// follows its pane when the pane slides up to the first place.
+void markAnswer(int answer, bool paneSlides) {
+  if (!colourBlindHelp() || answer < 1 || answer > 4) return;
+  Vars& v = V();
+  auto question = engine::lockAlive(v.G_question);
+  auto pane = engine::lockAlive(questionVars().answerPane_D[static_cast<size_t>(answer - 1)]);
+  auto first = engine::lockAlive(questionVars().answerPane_D[0]);
+  if (!question || !pane || !first) return;
+  const float W = static_cast<float>(v.W);
+  const float size = std::min(0.6f * pane->height, 0.08f * W);
+  const float x = pane->x + pane->width - 0.03f * W - size, y = pane->y + (pane->height - size) / 2;
+  auto mark = engine::newGroup(question.get());
+  mark->label = answer == questionVars().correctAnswer ? "right mark" : "wrong mark";
+  const float line = std::max(2.0f, 0.012f * W);
+  const engine::Color white{1, 1, 1, 1};
+  if (answer == questionVars().correctAnswer) {
+    engine::newLine(mark.get(), {{x, y + 0.55f * size}, {x + 0.38f * size, y + 0.9f * size}, {x + size, y + 0.1f * size}},
+                    line, white);
+  } else {
+    engine::newLine(mark.get(), {{x + 0.1f * size, y + 0.1f * size}, {x + 0.9f * size, y + 0.9f * size}}, line, white);
+    engine::newLine(mark.get(), {{x + 0.9f * size, y + 0.1f * size}, {x + 0.1f * size, y + 0.9f * size}}, line, white);
+  }
+  if (paneSlides && first != pane) {
+    engine::TweenTo to;
+    to.y = first->y - pane->y;
+    tweenTo(mark, 500, engine::Ease::OutCubic, to);
+  }
 }
 
 // After every accepted answer and after a time-out: accuracy, certificates and the end of the game.
@@ -289,7 +333,14 @@ void countDownTick() {
     questionVars().countDownTimer = game().loop.after(200, countDownTick);
     return;
   }
-  questionVars().countDown -= kTickStep;
+  const double speed = countdownSpeed();
+  if (speed <= 0) {
+    // Practice without a timer: the meter stays full and the question waits for the player.
+    showPowerUpCircles();
+    return;
+  }
+  questionVars().countDown -= kTickStep * speed;
+  questionVars().countDownUsed += kTickStep * speed;
   const int d = static_cast<int>(std::floor(questionVars().countDown / 65)) + 1;
   if (auto meter = engine::lockAlive(v.countDownMeter_D)) {
     if (d == 6 && questionVars().meterChange == 0) {
@@ -419,6 +470,7 @@ void questionScreen() {
   v.isAnswerRightThisTime.reset();
   questionVars().boltPressed = questionVars().bombPressed = false;
   questionVars().meterChange = 0;
+  questionVars().countDownUsed = 0;
   questionVars().countDownActive = false;
   stopCountDowns();
 
@@ -540,7 +592,7 @@ void showWrongAnswerOnQuestionScreen(int answer) {
     auto pane = engine::lockAlive(questionVars().answerPane_D[i]);
     if (!pane) continue;
     if (static_cast<int>(i + 1) == answer && answer >= 1 && answer <= 4)
-      pane->fill = engine::Paint::solid({1, 0, 0, 1});
+      pane->fill = engine::Paint::solid(highContrast() ? engine::Color{0.75f, 0, 0, 1} : engine::Color{1, 0, 0, 1});
     else
       pane->visible = false;
   }
@@ -579,6 +631,7 @@ void L_questionAnswered(const TouchEvent& event, int answer) {
     }
   } else {
     // 3. Right: fireworks, and the rest of the countdown becomes points.
+    questionVars().countDown = fairCountdown(questionVars().countDown);
     showRightAnswerOnQuestionScreen(answer);
     v.thisAnswerRight = "yes";
     v.isAnswerRightThisTime = "no";
@@ -601,7 +654,9 @@ void L_questionAnswered(const TouchEvent& event, int answer) {
   }
 
   // 4 to 6.
+  const bool offered = v.lastQuestionTriedToReanswer != questionVars().question;
   readAnswerOffer(answer);
+  markAnswer(answer, offered);
   afterAnswerBookkeeping();
   if (questionVars().questionCompletion == 3) addToCount("questionsRightWithHelp", 1);
 }

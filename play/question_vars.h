@@ -38,6 +38,7 @@ struct QuestionVars {
   double countDown = 0;  // 1000 fills the meter once; -1000 once it has ended
   bool countDownActive = false;
   int meterChange = 0;   // 0 none, 1 yellow shown, 2 red shown
+  double countDownUsed = 0;  // countdown units run off for this question, at whatever speed the player chose
   int questionCompletion = 0;  // help counter: 2 after a helping power-up, +1 right, 0 wrong; 3 = right with help
   engine::TimerId countDownTimer = 0;
   engine::TimerId scoreCountDownTimer = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/preferences.h"
 #include "app/game.h"
 #include "app/saved_game.h"
 #include "app/scheduler.h"
@@ -212,6 +213,36 @@ bool layOutVerse(Node& box, double size) {
   return r.y2 < 0.85f * H && r.x2 <= W;
 }
 
+// The lightning for a player who asked for no flashing: a pale glow that comes in over 400 ms and goes over
+// 800 ms, too faint and too slow to count as a flash.
+void softGlow(const engine::Ref& owner, float W, float H) {
+  auto glow = std::make_shared<engine::Ref>();
+  game().loop.after(
+      800,
+      [glow, W, H] {
+        auto g = engine::newRect(&game().stage.root(), 0, 0, W, H);
+        g->fill = engine::Paint::solid({1, 1, 0.85f, 1});
+        g->alpha = 0;
+        *glow = g;
+        engine::TweenSpec in;
+        in.target = g;
+        in.time = 400;
+        in.to.alpha = 0.25f;
+        in.onComplete = [glow] {
+          auto n = engine::lockAlive(*glow);
+          if (!n) return;
+          engine::TweenSpec out;
+          out.target = n;
+          out.time = 800;
+          out.to.alpha = 0.0f;
+          out.onComplete = [glow] { engine::removeAndForget(*glow); };
+          game().loop.tween(out);
+        };
+        game().loop.tween(in);
+      },
+      owner);
+}
+
 }  // namespace
 
 void ageSelectionScreen() {
@@ -281,12 +312,17 @@ void gameIntro() {
 
   engine::Ref groupRef = group;
   auto lightning = std::make_shared<engine::Ref>();
-  game().loop.after(
-      1000,
-      [lightning, W, H] {
-        *lightning = engine::newImage(&game().stage.root(), game().resourcePath("images/lightning.png"), 0, 0, W, H);
-      },
-      groupRef);
+  if (reduceFlashing()) {
+    softGlow(groupRef, W, H);
+  } else {
+    game().loop.after(
+        1000,
+        [lightning, W, H] {
+          *lightning =
+              engine::newImage(&game().stage.root(), game().resourcePath("images/lightning.png"), 0, 0, W, H);
+        },
+        groupRef);
+  }
   game().loop.after(
       1100,
       [lightning] {

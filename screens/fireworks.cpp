@@ -6,6 +6,7 @@
 #include <memory>
 #include <numbers>
 
+#include "app/preferences.h"
 #include "app/game.h"
 #include "app/scheduler.h"
 #include "app/sound.h"
@@ -166,7 +167,7 @@ void showFirework(double x, double y) {
     star->y = fs.start.y;
     star->rotation = 0;
     star->visible = true;
-    star->alpha = 1;
+    star->alpha = reduceFlashing() ? 0.45f : 1;  // calmer: the burst never starts at full white
     engine::TweenTo to;
     to.x = fs.target.x;
     to.y = fs.target.y;
@@ -203,6 +204,16 @@ void show5Fireworks(double x, double y) {
 void do10Fireworks() {
   const Vars& v = V();
   std::vector<GoTo> list;
+  if (reduceFlashing()) {
+    // Calmer: three bursts, half a second apart, and no big firework rushing at the answer.
+    for (int i = 0; i < 3; ++i) {
+      const double x = game().random(static_cast<int>(v.W)), y = game().random(static_cast<int>(v.FH));
+      list.push_back(GoTo{1 + 500.0 * i, namedOp("showFirework"), json::array({x, y})});
+      list.push_back(GoTo{1 + 500.0 * i, op("playFireworkSound", playFireworkSound)});
+    }
+    go2(list);
+    return;
+  }
   for (int i = 0; i < 10; ++i) {
     const double t = game().random(1000);
     const double x = game().random(static_cast<int>(v.W)), y = game().random(static_cast<int>(v.FH));

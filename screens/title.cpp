@@ -513,6 +513,14 @@ void buildTitle(Node& group) {
       "Device share");
   v.deviceShareIcon_D = device.group;
   markIcon(device, v.deviceShareTransition);
+  titleIcon(
+      group, "settings.png", W - s, next - s, Phase::Ended, false,
+      [] {
+        click();
+        go2(later(1, "settingsScreen"));
+        return true;
+      },
+      "Settings");
 
   effect1(group);
 }

@@ -294,6 +294,18 @@ def help_icon():
         title_text(130, 198, "?", 190)])
 
 
+def settings_icon():
+    # A gear: eight teeth round a ring, for the settings screen.
+    teeth = []
+    for k in range(8):
+        a = k * 45
+        teeth.append(f'<rect x="112" y="22" width="32" height="46" rx="6" fill="#ffffff" '
+                     f'transform="rotate({a} 128 128)"/>')
+    body = teeth + ['<circle cx="128" cy="128" r="74" fill="#ffffff"/>',
+                    '<circle cx="128" cy="128" r="30" fill="#1b2a55"/>']
+    return icon("images/settings.png", [], body)
+
+
 def progress_icon():
     body = ['<rect x="46" y="146" width="40" height="64" rx="6" fill="#ffffff"/>',
             '<rect x="108" y="110" width="40" height="100" rx="6" fill="#ffffff"/>',
@@ -375,6 +387,6 @@ def pictures():
     out = [continue_icon(), try_again_icon(), now_answer_icon(), arrow_icon(), white_star(), white_circles(),
            thinking(), default_profile(), emoji(), level_icon(), heart_icon(), coin_icon(), bible_icon(),
            time_icon(), bomb_icon(), bolt_icon(), support_icon(), more_games_icon(), cart_icon(), help_icon(),
-           progress_icon(), device_share_icon(), email_icon(), light_cross_icon(), college_icon()]
+           progress_icon(), settings_icon(), device_share_icon(), email_icon(), light_cross_icon(), college_icon()]
     out += close_icons() + sound_icons() + social_icons() + translation_icons()
     return out
