@@ -25,7 +25,7 @@ namespace {
 const char* kUsage =
     "usage: lumora [--resources DIR] [--documents DIR] [--size WxH] [--safe-top N]\n"
     "              [--platform android|ios|simulator|desktop] [--store google|apple|amazon|none]\n"
-    "              [--server URL] [--graph-host URL] [--offline] [--seed N] [--clock EPOCH_SECONDS]\n"
+    "              [--server URL] [--graph-host URL] [--offline] [--http-timeout MS] [--seed N] [--clock EPOCH_SECONDS]\n"
     "              [--device-id ID] [--game-center signed-in|not-signed-in|silent]\n"
     "              [--headless] [--script FILE] [--log FILE]\n"
     "       lumora --self-test | --check-content | --convert-questions SRC OUTDIR | --print-statements\n"
@@ -74,6 +74,13 @@ bool parseOptions(int argc, char** argv, lumora::Options& o, std::string& tool, 
       if (!value(o.graphHost)) return false;
     } else if (a == "--offline") {
       o.offline = true;
+    } else if (a == "--http-timeout") {
+      if (!value(v)) return false;
+      o.httpTimeoutMs = std::strtol(v.c_str(), nullptr, 10);
+      if (o.httpTimeoutMs <= 0) {
+        error = "--http-timeout takes milliseconds";
+        return false;
+      }
     } else if (a == "--seed") {
       if (!value(v)) return false;
       o.seed = static_cast<unsigned>(std::strtoul(v.c_str(), nullptr, 10));
@@ -175,6 +182,7 @@ int main(int argc, char** argv) {
     setup.resourceDir = options.resources;
     setup.documentsDir = options.documents;
     setup.offline = options.offline;
+    setup.httpTimeoutMs = options.httpTimeoutMs;
     setup.stage = &game.stage;
     setup.post = [&game](double ms, std::function<void()> fn) { game.loop.after(ms, std::move(fn)); };
     // The dialogs use the body-text face of the game.

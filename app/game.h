@@ -32,6 +32,7 @@ struct Options {
   std::string server;                // base address of the game server; empty: the settings file's
   std::string graphHost;             // where profile pictures come from; empty: the settings file's
   bool offline = false;
+  long httpTimeoutMs = 30000;        // how long one request to a server may take
   std::optional<unsigned> seed;
   std::optional<double> clock;       // seconds since the epoch at start
   bool headless = false;

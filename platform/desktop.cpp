@@ -470,7 +470,7 @@ std::unique_ptr<Platform> newDesktopPlatform(const DesktopSetup& s) {
   auto owner = std::make_unique<Platform>();
   Platform& p = *owner;
   p.files = std::make_unique<Files>(s.resourceDir, s.documentsDir);
-  p.http = newCurlHttp(s.offline);
+  p.http = newCurlHttp(s.offline, s.httpTimeoutMs);
   p.alerts = std::make_unique<DesktopAlerts>(s.stage, s.uiFont, s.profile.width, s.profile.height, s.post, p);
   p.textFields = std::make_unique<DesktopTextFields>(s.stage);
   const DeviceInfo info = deviceInfoFor(s.profile);

@@ -26,6 +26,7 @@ struct DesktopSetup {
   Profile profile;
   std::string resourceDir, documentsDir;
   bool offline = false;
+  long httpTimeoutMs = 30000;
   engine::Stage* stage = nullptr;  // where dialogs and text fields are drawn
   std::string uiFont;              // font file for the dialogs
   Post post;

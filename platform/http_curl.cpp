@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -14,7 +15,7 @@ namespace {
 
 class CurlHttp : public Http {
  public:
-  explicit CurlHttp(bool offline) : offline_(offline) {
+  CurlHttp(bool offline, long timeoutMs) : offline_(offline), timeoutMs_(timeoutMs) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi_ = curl_multi_init();
   }
@@ -125,8 +126,8 @@ class CurlHttp : public Http {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlHttp::onData);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 30000L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::min(10000L, timeoutMs_));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs_);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_multi_add_handle(multi_, easy);
@@ -134,6 +135,7 @@ class CurlHttp : public Http {
   }
 
   bool offline_;
+  long timeoutMs_;
   CURLM* multi_ = nullptr;
   std::map<CURL*, Request> requests_;
   std::vector<Failed> failed_;
@@ -141,6 +143,8 @@ class CurlHttp : public Http {
 
 }  // namespace
 
-std::unique_ptr<Http> newCurlHttp(bool offline) { return std::make_unique<CurlHttp>(offline); }
+std::unique_ptr<Http> newCurlHttp(bool offline, long timeoutMs) {
+  return std::make_unique<CurlHttp>(offline, timeoutMs);
+}
 
 }  // namespace platform

@@ -66,7 +66,7 @@ class Http {
   virtual size_t inFlight() const = 0;
 };
 
-std::unique_ptr<Http> newCurlHttp(bool offline);
+std::unique_ptr<Http> newCurlHttp(bool offline, long timeoutMs = 30000);
 
 // ---- Native user interface ---------------------------------------------------------------------------------
 
