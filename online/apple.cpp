@@ -17,8 +17,9 @@ void afterAppleSignIn(const platform::AppleSignInAnswer& answer) {
     zprint('a', "appleSignIn: cancelled or failed");
     return;
   }
-  if (answer.givenName) G().set("firstName", *answer.givenName);
-  if (answer.familyName) G().set("lastName", *answer.familyName);
+  // A name longer than the server keeps is shortened between two characters.
+  if (answer.givenName) G().set("firstName", shortenedName(*answer.givenName));
+  if (answer.familyName) G().set("lastName", shortenedName(*answer.familyName));
   if (answer.email) G().set("email", *answer.email);
   saveGame();
   const std::string first = G().text("firstName"), last = G().text("lastName");
@@ -32,7 +33,7 @@ void afterAppleSignIn(const platform::AppleSignInAnswer& answer) {
     return;
   }
   if (G().text("nickName") == "none") {
-    G().set("nickName", shortNickname(first, last));
+    G().set("nickName", shortenedName(shortNickname(first, last)));
     saveGame();
   }
   doSuccessfulRegistrationAndDoWhatsNext("ASI");

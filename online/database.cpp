@@ -232,7 +232,7 @@ std::optional<std::string> networkRequest(const NetworkRequest& request) {
 }
 
 static bool retriedWhenLost(int number) {
-  return number == 1 || number == 2 || number == kRestore || number == 7 || number == 16 || number == 31;
+  return number == 1 || number == 2 || number == kRestore || number == 7 || number == 9 || number == 16 || number == 31;
 }
 
 void retryLostReply(int number) {
@@ -268,6 +268,8 @@ void dbReplyListener(int number, const json& event) {
     // A lost ranking reply ends the wait for it; the lists keep what they had.
     if (number == 6 || number == 27 || number == 28) setRankingFlag("", "no reply to query " + std::to_string(number));
     if (retriedWhenLost(number)) retryLostReply(number);
+    // The report stays for the next start; the command it held back goes now.
+    if (number == kFinishers) releaseHeldBackCommand();
   } else {
     onlineVars().retries.erase(number);
     handleDBreply(number, *reading.reply);

@@ -243,9 +243,10 @@ void afterGetFacebookUserInfo(const json& userInfo) {
     last = name.substr(name.rfind(' ') + 1);
     nick = shortNickname(first, last);
   }
-  G().set("firstName", first);
-  G().set("lastName", last);
-  if (G().text("nickName") == "none") G().set("nickName", nick);
+  // A name longer than the server keeps is shortened between two characters.
+  G().set("firstName", shortenedName(first));
+  G().set("lastName", shortenedName(last));
+  if (G().text("nickName") == "none") G().set("nickName", shortenedName(nick));
   const std::string id = userInfo.contains("id") ? textOf(userInfo["id"]) : "";
   if (!id.empty()) {
     G().set("facebook_ID", id);

@@ -10,6 +10,7 @@
 #include "app/widgets.h"
 #include "online/database.h"
 #include "online/replies.h"
+#include "online/wire.h"
 #include "app/sound.h"
 #include "screens/title.h"
 #include "online/registration_vars.h"
@@ -33,6 +34,11 @@ void send(const std::string& command, double delay = 1) {
 
 void click() { playSound(V().s_newselection, 0.5); }
 
+// How long the e-mail form waits for the server to take the details.
+constexpr double kRegistrationWaitMs = 5000;
+// The validation code is asked for after 1 s, then 2 s, 4 s ... and at most every minute.
+constexpr double kFirstValidationPollMs = 1000, kLongestValidationPollMs = 60000;
+
 Op emailRegistrationScreenOp() { return op("emailRegistrationScreen", emailRegistrationScreen); }
 
 // The title screen when this run has not shown it yet, else the wheel.
@@ -54,6 +60,23 @@ std::string lowerCase(std::string s) {
 }
 
 bool contains(const std::string& s, char c) { return s.find(c) != std::string::npos; }
+
+}  // namespace
+
+size_t characterCount(const std::string& text) {
+  size_t n = 0;
+  for (const unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+std::string shortenedName(const std::string& text) {
+  size_t characters = 0, end = 0;
+  for (; end < text.size(); ++end)
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && ++characters > kMaxFieldCharacters) break;
+  return wire::cutUtf8(text.substr(0, end), 255);
+}
+
+namespace {
 
 // The field of G that holds the saved value of each of the first four steps.
 const char* savedFieldOfStep(int step) {
@@ -298,11 +321,36 @@ void L_submitStep() {
   }
   registrationVars().emailRegStep = 0;  // the form is done
   game().platform->textFields->dropFocus();
-  registerByEmail();
   send("sendEMAILregistrationInfoWithoutNeedForValidation");
-  zprint('a', "registered by e-mail: " + G().text("email"));
-  showEmailConnectSuccessful();
+  const std::string id = G().text("DB_id", "0");
+  if (id == "0" || id.find_first_not_of("0123456789") != std::string::npos) {
+    // No server record yet: the details reach it with a later registration; the device counts as connected.
+    registerByEmail();
+    zprint('a', "registered by e-mail on this device");
+    showEmailConnectSuccessful();
+    return;
+  }
+  awaitEmailRegistrationReply();
 }
+
+}  // namespace
+
+void awaitEmailRegistrationReply() {
+  // Success is shown once the server has taken the details, or when it has not answered within a few seconds
+  // (the details then go again later); a server that refuses them is never shown as a success.
+  registrationVars().awaitingRegistrationReply = true;
+  showPleaseWait("Connecting...");
+  game().loop.after(kRegistrationWaitMs, [] {
+    if (!registrationVars().awaitingRegistrationReply) return;
+    registrationVars().awaitingRegistrationReply = false;
+    destroyG_pleaseWait();
+    registerByEmail();
+    zprint('a', "registered by e-mail; the server has not confirmed it yet");
+    showEmailConnectSuccessful();
+  });
+}
+
+namespace {
 
 void buildEmailForm(Node& group) {
   Vars& v = V();
@@ -436,6 +484,10 @@ std::optional<std::string> checkAndSaveField(const std::string& fieldName, platf
   const auto& bad = V().badWords;
   if (fieldName == "Nickname" && std::find(bad.begin(), bad.end(), text) != bad.end()) {
     message = "Sorry, we cannot accept an inappropriate word. Please try again.";
+  } else if (characterCount(text) > kMaxFieldCharacters || !wire::validUtf8(text)) {
+    // The server keeps 255 bytes of each: a longer text would be refused there, with the player told nothing.
+    message = "Your " + std::string(fieldName == "Confirm Email" ? "Email Address" : fieldName) +
+              " can have at most " + std::to_string(kMaxFieldCharacters) + " characters";
   } else if (fieldName == "First Name" || fieldName == "Last Name") {
     if (text.empty()) {
       message = "Your " + fieldName + " cannot be blank";
@@ -524,8 +576,27 @@ void askToValidateAgain() {
 
 void registrationReply(const std::string& command, const json& reply) {
   const json result = reply.is_object() ? reply.value("result", json()) : json();
+  if (command == "sendEMAILregistrationInfoWithoutNeedForValidation" && registrationVars().awaitingRegistrationReply) {
+    registrationVars().awaitingRegistrationReply = false;
+    destroyG_pleaseWait();
+    if (reply.value("success", false) == true && result.is_array() && !result.empty()) {
+      registerByEmail();
+      zprint('a', "registered by e-mail");
+      showEmailConnectSuccessful();
+    } else {
+      zprint('a', "the server refused the registration: " + reply.value("error", std::string()));
+      showAlert("Email Connect Failed",
+                "The game server did not accept these details, so you are not connected yet. Please check them and "
+                "try again.",
+                {"Okay"}, [](const json&) { go2(GoTo{1, emailRegistrationScreenOp()}); });
+    }
+    return;
+  }
   if (command == "resendValidationEmailAfterInitialEmailsAlreadySent") {
-    if ((result.is_array() || result.is_object()) && !result.empty()) send("waitingForValidation");
+    if ((result.is_array() || result.is_object()) && !result.empty()) {
+      registrationVars().validationPolls = 0;
+      send("waitingForValidation");
+    }
     return;
   }
   const bool poll = command == "waitingForValidation";
@@ -539,7 +610,10 @@ void registrationReply(const std::string& command, const json& reply) {
       showEmailConnectSuccessful();
     }
   } else if (poll) {
-    send("waitingForValidation", 1000);
+    int& polls = registrationVars().validationPolls;
+    const double delay = std::min(kLongestValidationPollMs, kFirstValidationPollMs * std::pow(2.0, std::min(polls, 16)));
+    ++polls;
+    send("waitingForValidation", delay);
   } else if (*code != "0") {
     send("sendRegistrationInfoThenWaitForValidationEmail", 100);
     send("resendValidationEmailAfterInitialEmailsAlreadySent", 200);

@@ -11,6 +11,14 @@
 
 namespace lumora {
 
+// The longest name, nickname or e-mail address, in characters: 63 characters of UTF-8 fit the server's
+// 255 bytes whatever they are.
+inline constexpr size_t kMaxFieldCharacters = 63;
+// The number of characters of a UTF-8 text (a byte that does not continue a character starts one).
+size_t characterCount(const std::string& text);
+// A name from Facebook or Apple as the game keeps it: at most kMaxFieldCharacters, cut between characters.
+std::string shortenedName(const std::string& text);
+
 // Shows the connect screen with its three ways to connect; from names the caller, for the log only.
 void connectScreen(const std::string& from);
 // Shows the e-mail form at its first step.
@@ -29,6 +37,8 @@ std::optional<int> checkRegistrationFieldsAtStart();
 void checkIfConnectCompletedButNotValidated();
 // What the replies of the registration and validation commands do.
 void registrationReply(const std::string& command, const json& reply);
+// The e-mail form is done and its details sent: waits up to 5 s for the server's answer with a please-wait veil.
+void awaitEmailRegistrationReply();
 // Records the furthest page of the game the player has reached, and tells the server.
 void reportPage(int page);
 

@@ -22,6 +22,10 @@ struct RegistrationVars {
   engine::Ref emailRegLabel_D, emailRegFrame_D, emailRegNext_B;
   int emailRegEnterListener = 0;                        // the stage's key listener for Enter, 0 when none
   engine::TimerId emailRegFieldWatch = 0;               // keeps the field in step with the form's group
+  bool awaitingRegistrationReply = false;               // the form is done; the server's answer is awaited
+
+  // ---- Waiting for the validation: how many times the code was asked for in a row
+  int validationPolls = 0;
 };
 
 // This run's fields of this kind: a part of V, rebuilt with it.

@@ -297,14 +297,37 @@ void locationReply(const json& reply) {
 
 void finishersReply() {
   G().erase("sentDBfinishedData");
+  G().erase("sentDBfinishedDataRefusals");
+  releaseHeldBackCommand();
+}
+
+// A finishers report that the server refuses for what it holds is refused again at every start: after a few
+// refusals it is dropped, and it never holds back the command it stood in front of.
+constexpr int kFinishersRefusalsBeforeDropping = 3;
+
+void finishersRefused() {
+  const int refusals = G().integer("sentDBfinishedDataRefusals") + 1;
+  if (refusals >= kFinishersRefusalsBeforeDropping) {
+    zprint('D', "the finishers report was refused " + std::to_string(refusals) + " times; dropped");
+    G().erase("sentDBfinishedData");
+    G().erase("sentDBfinishedDataRefusals");
+  } else {
+    zprint('D', "the finishers report was refused (" + std::to_string(refusals) + " of " +
+                    std::to_string(kFinishersRefusalsBeforeDropping) + ")");
+    G().set("sentDBfinishedDataRefusals", refusals);
+  }
+  releaseHeldBackCommand();
+}
+
+}  // namespace
+
+void releaseHeldBackCommand() {
   if (G().has("doTheseParamsAfterFinishedData") && G()["doTheseParamsAfterFinishedData"].is_object()) {
     go2(GoTo{100, namedOp("accessDB"), json::array({G()["doTheseParamsAfterFinishedData"]})});
   }
   G().erase("doTheseParamsAfterFinishedData");
   saveGame();
 }
-
-}  // namespace
 
 std::optional<std::string> getDBfieldResponse(const std::string& name, const json& result, int row) {
   auto missing = [&name]() -> std::optional<std::string> {
@@ -488,7 +511,10 @@ void handleDBreply(int number, const json& reply) {
         setRankingFlag("", "getTopPlayerFromCronRank without a result");
       break;
     case 29:
-      if (nonEmptyResult(reply)) finishersReply();
+      if (nonEmptyResult(reply) && success(reply))
+        finishersReply();
+      else
+        finishersRefused();
       break;
     case 21:
     case 24:

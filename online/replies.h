@@ -28,5 +28,7 @@ void getIPandCountry();
 void askToRestoreGame();
 // Fetches the server's record of this game once no screen transition runs.
 void restoreGame();
+// Sends the command that an unconfirmed finishers report held back, if there is one (after 100 ms).
+void releaseHeldBackCommand();
 
 }  // namespace lumora

@@ -223,7 +223,9 @@ std::string reportPurchase() {
                {"goldCoins", g("goldCoins")},
                {"certsEarned", g("certsEarned")}};
   if (G().has("firstName") && G().text("firstName") != "none")
-    c.push_back({"playerFirstLastName", literal(G().text("lastName") + ", " + G().text("firstName"))});
+    // Two long names together may pass the 255 bytes the server keeps: cut between characters.
+    c.push_back(
+        {"playerFirstLastName", literal(wire::cutUtf8(G().text("lastName") + ", " + G().text("firstName"), 255))});
   const Columns rest = {{"businessModel", g("businessModel")},
                         {"gameName", literal(v.appName)},
                         {"tReceipt", literal(storeVars().transactionReceipt)},

@@ -227,6 +227,9 @@ Answer GameServer::database(const std::string& target, const std::string& addres
   switch (outcome.status) {
     case Outcome::Status::Done:
       log_.write(what + doneText(s, outcome) + milliseconds(started));
+      if (onRegistration_ && (s.shape == "sendEMAILregistrationInfoWithoutNeedForValidation" ||
+                              s.shape == "sendRegistrationInfoThenWaitForValidationEmail"))
+        onRegistration_();
       // Setting the validation code to 1 asks for a validation mail.
       if (mailer_ && s.shape == "sendValidationEmail" && outcome.rows.size() > 1 &&
           outcome.rows[1][0].value_or("0") != "0")

@@ -3,6 +3,7 @@
 // configured, per-address rate limiting, and one log line per request.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,8 @@ class GameServer {
   Answer database(const std::string& target, const std::string& address);
   // The location script.
   Answer location(const std::string& target, const std::string& address);
+  // Called when a player's registration is stored (the ranking job then runs soon).
+  void onRegistration(std::function<void()> callback) { onRegistration_ = std::move(callback); }
   // The link of a validation mail.
   Answer validationLink(const std::string& target, const std::string& address);
 
@@ -71,6 +74,7 @@ class GameServer {
   std::unique_ptr<Front> http_;
   std::unique_ptr<GeoIp> geoip_;  // when a GeoIP database is configured
   std::unique_ptr<Mailer> mailer_;  // when an SMTP relay is configured
+  std::function<void()> onRegistration_;
   std::string geoipError_;        // why the configured database cannot be used
   std::string tlsError_;          // why the configured certificate cannot be used
 

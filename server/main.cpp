@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
     if (signal != SIGUSR1) log.write("signal " + std::to_string(signal) + ": stopping after the requests under way");
     server.stop();
   });
+  server.onRegistration([&ranking] { ranking.poke(); });
   ranking.start();
   server.serve();
   ranking.stop();

@@ -13,12 +13,23 @@ void RankingJob::start() {
   thread_ = std::thread([this] {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
+      poked_ = false;
       lock.unlock();
       runOnce();
       lock.lock();
-      wake_.wait_for(lock, interval_, [this] { return stopping_; });
+      wake_.wait_for(lock, interval_, [this] { return stopping_ || poked_; });
+      // A poke waits a moment, so that the registrations of a busy minute make one run.
+      if (poked_ && !stopping_) wake_.wait_for(lock, soon, [this] { return stopping_; });
     }
   });
+}
+
+void RankingJob::poke() {
+  {
+    std::lock_guard lock(mutex_);
+    poked_ = true;
+  }
+  wake_.notify_all();
 }
 
 void RankingJob::stop() {

@@ -19,6 +19,10 @@ class RankingJob {
   void stop();
   // Refills the ranking now and logs how many players it ranked and how long it took.
   Outcome runOnce();
+  // A player joined the ranking (a registration): the job runs within `soon`, not at its next interval, so
+  // that the player finds their own row; several pokes in that time make one run.
+  void poke();
+  std::chrono::milliseconds soon{2000};
 
  private:
   Store& store_;
@@ -27,6 +31,7 @@ class RankingJob {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
+  bool poked_ = false;
   std::thread thread_;
 };
 

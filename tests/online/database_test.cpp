@@ -124,12 +124,29 @@ TEST_F(AccessDB, AnUnconfirmedFinishersReportGoesBeforeTheFirstCommand) {
   EXPECT_EQ(http->statement(2), *buildStatement(25));
 }
 
-TEST_F(AccessDB, WithoutAConfirmationTheHeldBackCommandNeverGoes) {
+TEST_F(AccessDB, AFinishersReportTheServerRefusesNeverHoldsTheChainAndIsDroppedAfterThreeStarts) {
   G().set("sentDBfinishedData", "CALL updateFinishers('dev-1')");
+  G().erase("sentDBfinishedDataRefusals");
+  for (int start = 1; start <= 3; ++start) {
+    http->requests.clear();
+    onlineVars().lastQuery.reset();  // a new start
+    accessDB(dbParams("reportSession"));
+    ASSERT_EQ(http->statement(0), "CALL updateFinishers('dev-1')") << start;
+    http->reply(0, R"({"success":false,"result":[],"error":"statement not accepted"})");
+    t.advance(200);
+    ASSERT_EQ(http->requests.size(), 2u) << "the held-back command goes at once, start " << start;
+    EXPECT_EQ(http->statement(1), *buildStatement(25));
+    EXPECT_EQ(G().has("sentDBfinishedData"), start < 3) << start;
+  }
+  EXPECT_TRUE(t.logged("the finishers report was refused 3 times; dropped"));
+  // A lost reply keeps the report for the next start, and lets the held-back command go too.
+  G().set("sentDBfinishedData", "CALL updateFinishers('dev-1')");
+  http->requests.clear();
+  onlineVars().lastQuery.reset();
   accessDB(dbParams("reportSession"));
-  http->reply(0, R"({"success":false,"result":[]})");
-  t.advance(10000);
-  EXPECT_EQ(http->requests.size(), 1u);
+  http->answer(0, 503, "DatabaseUnavailable");
+  t.advance(200);
+  EXPECT_EQ(http->requests.size(), 2u);
   EXPECT_TRUE(G().has("sentDBfinishedData"));
 }
 

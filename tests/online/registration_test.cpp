@@ -590,3 +590,86 @@ TEST(EmailForm, ALongAddressShowsItsEndWithTheCaret) {
   const engine::Rect frame = engine::lockAlive(registrationVars().emailRegFrame_D)->stageBounds();
   EXPECT_LE(shown[0]->stageBounds().x2, frame.x2);
 }
+
+TEST(CheckAndSaveField, LongTextsAreRefusedByCharactersNotBytes) {
+  const auto times = [](const std::string& s, int n) {
+    std::string out;
+    for (int k = 0; k < n; ++k) out += s;
+    return out;
+  };
+  struct Case {
+    const char* field;
+    std::string typed;
+    const char* message;
+  } cases[] = {
+      {"First Name", times("é", 63), ""},  // 126 bytes
+      {"First Name", times("é", 64), "Your First Name can have at most 63 characters"},
+      {"Last Name", times("\xF0\x9F\x98\x80", 63), ""},  // 252 bytes: still within what the server keeps
+      {"Last Name", times("a", 64), "Your Last Name can have at most 63 characters"},
+      {"Nickname", times("n", 64), "Your Nickname can have at most 63 characters"},
+      {"Email Address", times("a", 54) + "@example.org", "Your Email Address can have at most 63 characters"},
+      {"Confirm Email", times("a", 54) + "@example.org", "Your Email Address can have at most 63 characters"},
+      {"Email Address", times("a", 51) + "@example.org", ""},
+  };
+  for (const auto& c : cases) {
+    TestGame t;
+    startWith(t, kUnconnected);
+    PlainField field(c.typed);
+    EXPECT_EQ(checkAndSaveField(c.field, field).value_or(""), c.message) << c.field << " of " << c.typed.size();
+  }
+}
+
+TEST(Registration, NamesFromFacebookOrAppleAreShortenedBetweenCharacters) {
+  std::string long1, long2, expected2;
+  for (int k = 0; k < 70; ++k) long1 += "é";
+  for (int k = 0; k < 100; ++k) long2 += "\xF0\x9F\x98\x80";
+  for (int k = 0; k < 63; ++k) expected2 += "\xF0\x9F\x98\x80";
+  EXPECT_EQ(shortenedName(long1), long1.substr(0, 126));
+  EXPECT_EQ(shortenedName(long2), expected2);
+  EXPECT_EQ(shortenedName("Zoë"), "Zoë");
+  EXPECT_EQ(characterCount(shortenedName(long2)), 63u);
+}
+
+TEST(Registration, ARegistrationTheServerRefusesIsNeverShownAsASuccess) {
+  const json taken = {{"success", true}, {"result", json::array({json::array({"affectedRows"}), json::array({"1"})})}};
+  const json refused = {{"success", false}, {"result", json::array()}, {"error", "statement not accepted"}};
+  struct Case {
+    std::optional<json> reply;  // none: no answer at all
+    const char* alert;
+    int registered;
+  } cases[] = {
+      {taken, "Email Connect Successful!", 1},
+      {refused, "Email Connect Failed", 0},
+      {std::nullopt, "Email Connect Successful!", 1},  // not refused: the details go again later
+  };
+  for (const auto& c : cases) {
+    TestGame t;
+    startWith(t, kUnconnected);
+    awaitEmailRegistrationReply();
+    if (c.reply) registrationReply("sendEMAILregistrationInfoWithoutNeedForValidation", *c.reply);
+    t.advance(5000);
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{c.alert}) << (c.reply ? c.reply->dump() : "no reply");
+    EXPECT_EQ(G().integer("registration"), c.registered);
+  }
+}
+
+TEST(Registration, ThePollForTheValidationBacksOff) {
+  TestGame t;
+  startWith(t, kUnconnected);
+  const json codeSet = {{"success", true}, {"result", json::array({json::array({"emailValidationCode"}), json::array({"1"})})}};
+  Commands commands;
+  std::vector<double> delays;
+  for (int k = 0; k < 9; ++k) {
+    const double before = game().loop.now();
+    registrationReply("waitingForValidation", codeSet);
+    t.advance(70000);
+    ASSERT_EQ(commands.sent->size(), static_cast<size_t>(k + 1));
+    delays.push_back(commands.sent->back().second - before);
+  }
+  EXPECT_EQ(delays, (std::vector<double>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000}));
+  // The player follows the link: the next poll finds the code empty.
+  const json validated = {{"success", true}, {"result", json::array({json::array({"emailValidationCode"}), json::array({""})})}};
+  registrationReply("waitingForValidation", validated);
+  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Email Connect Successful!"});
+  EXPECT_EQ(G().integer("registration"), 1);
+}

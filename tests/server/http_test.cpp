@@ -20,6 +20,7 @@
 #include "online/wire.h"
 #include "server/game_statements.h"
 #include "server/http.h"
+#include "server/ranking.h"
 #include "server/schema.h"
 #include "server/sqlite_store.h"
 #include "support/server_process.h"
@@ -484,4 +485,31 @@ TEST_F(ServerOverHttp, SandboxPicturesAreServedOnlyWhenAskedForAndOnlyForIdsOfDi
   EXPECT_NE(get("/v3.2/1000000000000002/picture")->body, first->body);
   for (const char* path : {"/v3.2/12ab/picture", "/v3.2/../picture", "/v3.2//picture", "/v3.2/1/picture/x"})
     EXPECT_EQ(get(path)->status, 404) << path;
+}
+
+TEST_F(ServerOverHttp, ARegistrationRanksThePlayerWithinSeconds) {
+  start();
+  int registrations = 0;
+  server->onRegistration([&] { ++registrations; });
+  RankingJob ranking(*store, log, std::chrono::hours(1));
+  ranking.soon = std::chrono::milliseconds(50);
+  ranking.start();
+  servertest::Player p;
+  send(p.createRecord());
+  p.id = "1";
+  p.values["nickName"] = "Newcomer";
+  send(p.updateMainGameVariables());
+  EXPECT_EQ(send(p.rankPlayersAndGetRange())["result"].size(), 1u) << "not ranked until the job runs";
+  send(p.registration(false));
+  EXPECT_EQ(registrations, 1);
+  ranking.poke();
+  json window;
+  for (int k = 0; k < 150; ++k) {
+    window = send(p.rankPlayersAndGetRange());
+    if (window["result"].size() == 2u) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ranking.stop();
+  ASSERT_EQ(window["result"].size(), 2u) << "the new player's own row, long before the next interval";
+  EXPECT_EQ(window["result"][1][2], "Newcomer");
 }

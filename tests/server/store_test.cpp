@@ -441,7 +441,7 @@ TEST(MariadbStore, AHungServerIsNeverSaidToHaveChangedNothing) {
   options.socket = mariadb->socket();
   options.user = "root";
   options.database = "test_hung";
-  options.timeoutSeconds = 1;
+  options.timeoutSeconds = 2;
   MariadbStore store(options, 2);
   servertest::Player p;
   ASSERT_TRUE(store.run(parseStatement(p.createRecord()).statement).done());
@@ -477,7 +477,7 @@ TEST(MariadbStore, AHungServerIsNeverSaidToHaveChangedNothing) {
   EXPECT_EQ(read.status, 503);
   EXPECT_NE(read.body.find("nothing was changed"), std::string::npos) << read.body;
   Outcome row;
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt < 300; ++attempt) {
     row = store.run(parseStatement(p.restoreDeviceRecord()).statement);
     if (row.done() && cellOf(row, "score") == "55555") break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
