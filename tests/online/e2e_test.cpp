@@ -242,6 +242,10 @@ TEST_P(GameAgainstServer, ARegisteredPlayerSeesTheTopPlayerAndTheWindowAroundThe
   EXPECT_EQ(names[static_cast<size_t>(own - ranks.begin())], "Player 30");
   EXPECT_EQ(ranks.back(), "33") << "the window ends two ranks below the player";
   for (size_t i = 2; i < ranks.size(); ++i) EXPECT_EQ(std::stoi(ranks[i]), std::stoi(ranks[i - 1]) + 1) << i;
+  // Nothing of another player but what the ranking shows reaches the game, its log included.
+  const std::string log = work.read("ranked/log.txt");
+  for (const char* personal : {"v-email", "v-firstName", "v-lastName", "v-notificationsToken", "e2e-seed-60"})
+    EXPECT_EQ(log.find(personal), std::string::npos) << personal << " is in the game's log";
   for (size_t i = 1; i < ranks.size(); ++i) {
     EXPECT_GE(std::stoi(ranks[i]), 11);
     EXPECT_LE(std::stoi(ranks[i]), 51);
