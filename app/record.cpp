@@ -5,10 +5,90 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace lumora {
 
 namespace {
+
+// What a player's record may hold. A real one is a few kilobytes with about a hundred members; anything far
+// beyond these is damage (or an attack) and is treated like a file that cannot be read.
+constexpr size_t kMaxRecordBytes = 1 << 20;
+constexpr int kMaxRecordDepth = 32;
+constexpr size_t kMaxRecordMembers = 5000;
+// Depth and member count of a JSON text, read in one pass without building it; false past the limits.
+bool withinRecordLimits(const std::string& text, std::string& why) {
+  if (text.size() > kMaxRecordBytes) {
+    why = "it has " + std::to_string(text.size()) + " bytes, more than a record can hold";
+    return false;
+  }
+  int depth = 0;
+  size_t members = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    else if (c == '{' || c == '[') {
+      if (++depth > kMaxRecordDepth) {
+        why = "it is nested more than " + std::to_string(kMaxRecordDepth) + " levels deep";
+        return false;
+      }
+    } else if (c == '}' || c == ']') --depth;
+    else if (c == ':' && ++members > kMaxRecordMembers) {
+      why = "it has more than " + std::to_string(kMaxRecordMembers) + " members";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isNumberLike(const json& v) {
+  if (v.is_number()) return true;
+  if (!v.is_string()) return false;
+  const std::string& s = v.get_ref<const std::string&>();
+  char* end = nullptr;
+  const double d = std::strtod(s.c_str(), &end);
+  return end != s.c_str() && *end == '\0' && std::isfinite(d);
+}
+
+// Whether a saved value has the kind its field holds. A number field may hold a text that reads as a number
+// (the server's replies bring numbers as texts); a list of counters must have its counters.
+bool hasItsKind(const GamerField& f, const json& v) {
+  const std::string type = f.type;
+  if (type == "number") return isNumberLike(v);
+  if (type == "text" || type == "text or number") return v.is_string() || v.is_number();
+  if (type == "record") return v.is_object();
+  if (type == "list") {
+    if (!v.is_array()) return false;
+    if (f.defaultValue.is_array() && !f.defaultValue.empty()) {
+      if (v.size() < f.defaultValue.size()) return false;
+      return std::all_of(v.begin(), v.end(), isNumberLike);
+    }
+    return std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number() || e.is_string(); });
+  }
+  return true;
+}
+
+// Counts that the game uses as such: a saved value outside its range is brought back into it.
+struct CountRange {
+  const char* name;
+  double least, most;
+};
+constexpr CountRange kCountRanges[] = {
+    {"level", 1, 1e9},           {"score", 0, 1e12},
+    {"goldCoins", 0, 1e9},       {"lives", 0, 1e9},
+    {"numberOfQuestionsAnswered", 0, 1e9}, {"numberOfQuestionsAnsweredRight", 0, 1e9},
+    {"questionsRightWithHelp", 0, 1e9},    {"coinsEarned", 0, 1e12},
+    {"friendsInvited", 0, 1e9},  {"fbLoginAttempts", 0, 1e9},
+    {"gameMusicCounter", 0, 1e3}, {"page", 0, 1e3},
+};
+
+
 GamerField absent(const char* name, const char* type) { return GamerField{name, type, json(), false}; }
 }  // namespace
 
@@ -146,6 +226,42 @@ int intOf(const json& value, int fallback) {
     if (end != s.c_str() && *end == '\0') return clampToInt(v);
   }
   return fallback;
+}
+
+std::optional<json> parseRecord(const std::string& text, std::string& why) {
+  why.clear();
+  if (!withinRecordLimits(text, why)) return std::nullopt;
+  json parsed = json::parse(text, nullptr, false);
+  if (!parsed.is_object()) {
+    why = "it is not a JSON record";
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+std::vector<std::string> repairFields(Record& record) {
+  std::vector<std::string> notes;
+  for (const GamerField& f : gamerFields()) {
+    if (!record.has(f.name) || hasItsKind(f, record.at(f.name))) continue;
+    notes.push_back(std::string(f.name) + " holds " + record.at(f.name).dump(-1, ' ', false, json::error_handler_t::replace).substr(0, 80) +
+                    ", not a " + f.type + "; it starts again from its default");
+    record.erase(f.name);
+  }
+  for (const CountRange& c : kCountRanges) {
+    if (!record.has(c.name)) continue;
+    const double value = record.num(c.name);
+    if (value >= c.least && value <= c.most) continue;
+    const double within = std::clamp(value, c.least, c.most);
+    notes.push_back(std::string(c.name) + " is " + formatNumber(value) + ", out of range; it is " +
+                    formatNumber(within) + " now");
+    record.set(c.name, within);
+  }
+  return notes;
+}
+
+std::string recordText(const json& data) {
+  // Compact, and a text that is not UTF-8 is written with replacement characters instead of stopping the game.
+  return data.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 double Record::num(const std::string& name, double fallback) const {

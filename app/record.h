@@ -2,6 +2,7 @@
 // G: the saved gamer record. It is a JSON object so that members no code knows survive a load and a save,
 // and fields that hold a text first and a number later keep whatever JSON type they hold.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,15 @@ class Record {
   json& operator[](const std::string& name) { return data[name]; }
   const json& at(const std::string& name) const { return data.at(name); }
 };
+
+// A saved record read from its text: nothing (and why, in words for the log) when it is not a JSON object or is
+// far larger, deeper or wider than a player's record can be. Time in proportion to the text.
+std::optional<json> parseRecord(const std::string& text, std::string& why);
+// Known fields that hold the wrong kind of value are taken out (their default comes back), counts are brought
+// into their range; one note for each change. Members no code knows are kept as they are.
+std::vector<std::string> repairFields(Record& record);
+// The record as game.json holds it: compact; a text that is not UTF-8 comes out with replacement characters.
+std::string recordText(const json& data);
 
 // A number written the way the game shows and stores it: no decimals when whole, else up to 10 significant.
 std::string formatNumber(double value);

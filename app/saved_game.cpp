@@ -20,89 +20,12 @@ std::string dirName(platform::Dir d) { return d == platform::Dir::Resources ? "r
 
 namespace {
 
-// What a player's record may hold. A real one is a few kilobytes with about a hundred members; anything far
-// beyond these is damage (or an attack) and is treated like a file that cannot be read.
-constexpr size_t kMaxRecordBytes = 1 << 20;
-constexpr int kMaxRecordDepth = 32;
-constexpr size_t kMaxRecordMembers = 5000;
 // Saves are written at most once a second: a change is on disk within a second of being made.
 constexpr double kSaveGapMs = 1000;
 // While saves keep failing, the player is told again after this long.
 constexpr double kRetellFailureMs = 5 * 60 * 1000;
 
 SaveSchedule& saveState() { return game().saves; }
-
-// Depth and member count of a JSON text, read in one pass without building it; false past the limits.
-bool withinRecordLimits(const std::string& text, std::string& why) {
-  if (text.size() > kMaxRecordBytes) {
-    why = "it has " + std::to_string(text.size()) + " bytes, more than a record can hold";
-    return false;
-  }
-  int depth = 0;
-  size_t members = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') inString = true;
-    else if (c == '{' || c == '[') {
-      if (++depth > kMaxRecordDepth) {
-        why = "it is nested more than " + std::to_string(kMaxRecordDepth) + " levels deep";
-        return false;
-      }
-    } else if (c == '}' || c == ']') --depth;
-    else if (c == ':' && ++members > kMaxRecordMembers) {
-      why = "it has more than " + std::to_string(kMaxRecordMembers) + " members";
-      return false;
-    }
-  }
-  return true;
-}
-
-bool isNumberLike(const json& v) {
-  if (v.is_number()) return true;
-  if (!v.is_string()) return false;
-  const std::string& s = v.get_ref<const std::string&>();
-  char* end = nullptr;
-  const double d = std::strtod(s.c_str(), &end);
-  return end != s.c_str() && *end == '\0' && std::isfinite(d);
-}
-
-// Whether a saved value has the kind its field holds. A number field may hold a text that reads as a number
-// (the server's replies bring numbers as texts); a list of counters must have its counters.
-bool hasItsKind(const GamerField& f, const json& v) {
-  const std::string type = f.type;
-  if (type == "number") return isNumberLike(v);
-  if (type == "text" || type == "text or number") return v.is_string() || v.is_number();
-  if (type == "record") return v.is_object();
-  if (type == "list") {
-    if (!v.is_array()) return false;
-    if (f.defaultValue.is_array() && !f.defaultValue.empty()) {
-      if (v.size() < f.defaultValue.size()) return false;
-      return std::all_of(v.begin(), v.end(), isNumberLike);
-    }
-    return std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number() || e.is_string(); });
-  }
-  return true;
-}
-
-// Counts that the game uses as such: a saved value outside its range is brought back into it.
-struct CountRange {
-  const char* name;
-  double least, most;
-};
-constexpr CountRange kCountRanges[] = {
-    {"level", 1, 1e9},           {"score", 0, 1e12},
-    {"goldCoins", 0, 1e9},       {"lives", 0, 1e9},
-    {"numberOfQuestionsAnswered", 0, 1e9}, {"numberOfQuestionsAnsweredRight", 0, 1e9},
-    {"questionsRightWithHelp", 0, 1e9},    {"coinsEarned", 0, 1e12},
-    {"friendsInvited", 0, 1e9},  {"fbLoginAttempts", 0, 1e9},
-    {"gameMusicCounter", 0, 1e3}, {"page", 0, 1e3},
-};
 
 void moveAside(const std::string& text, const std::string& why) {
   // Keep the damaged file for whoever looks into it, and start as a new player would.
@@ -136,14 +59,7 @@ void writeNow() {
   SaveSchedule& state = saveState();
   if (state.pending) game().loop.cancelTimer(state.pending);
   state.pending = 0;
-  std::string text;
-  try {
-    // Compact, and a text that is not UTF-8 is written with replacement characters instead of stopping the game.
-    text = G().data.dump(-1, ' ', false, json::error_handler_t::replace);
-  } catch (const std::exception& e) {
-    zprint('Y', std::string("saveGame: the record could not be written out: ") + e.what());
-    return;
-  }
+  std::string text = recordText(G().data);
   if (state.lastWriteMs && text == state.lastWritten) return;  // nothing changed since the last write
   state.lastWriteMs = game().loop.now();
   if (!files().writeAtomic(platform::Dir::Documents, kGameFile, text)) {
@@ -168,30 +84,22 @@ void loadGame() {
     return;
   }
   std::string why;
-  json parsed;
-  if (withinRecordLimits(*text, why)) {
-    parsed = json::parse(*text, nullptr, false);
-    if (!parsed.is_object()) why = "it is not a JSON record";
-  }
-  if (!why.empty()) {
+  std::optional<json> parsed = parseRecord(*text, why);
+  if (!parsed) {
     moveAside(*text, why);
     G().data = json::object();
     saveGame();
     return;
   }
-  G().data = std::move(parsed);
+  G().data = std::move(*parsed);
   zprint('Y', "loadFile Successful - G.DB_id:" + G().text("DB_id"));
 }
 
 void setUnsetGamerVariables() {
   // The game that plays itself starts from a device's defaults, in the simulator too.
   const bool simulator = game().v && game().v->isSimulator == 1 && !selfPlayingHook();
+  for (const std::string& note : repairFields(G())) zprint('Y', "game.json: " + note);
   for (const GamerField& f : gamerFields()) {
-    if (G().has(f.name) && !hasItsKind(f, G().at(f.name))) {
-      zprint('Y', std::string("game.json: ") + f.name + " holds " + G().at(f.name).dump().substr(0, 80) +
-                      ", not a " + f.type + "; it starts again from its default");
-      G().erase(f.name);
-    }
     if (!f.hasDefault || G().has(f.name)) continue;
     json value = f.defaultValue;
     if (game().v) {
@@ -200,14 +108,6 @@ void setUnsetGamerVariables() {
       if (std::string(f.name) == "lives") value = simulator ? v.defaultLivesSimulator : v.defaultLives;
     }
     G().set(f.name, value);
-  }
-  for (const CountRange& c : kCountRanges) {
-    const double value = G().num(c.name);
-    if (value >= c.least && value <= c.most) continue;
-    const double within = std::clamp(value, c.least, c.most);
-    zprint('Y', std::string("game.json: ") + c.name + " is " + formatNumber(value) + ", out of range; it is " +
-                    formatNumber(within) + " now");
-    G().set(c.name, within);
   }
   // We ship the World English Bible where older records name a translation we do not carry.
   if (G().text("translation") == "NASB") G().set("translation", "WEB");

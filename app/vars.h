@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/question_set.h"
 #include "engine/loop.h"
 #include "engine/mixer.h"
 #include "engine/node.h"
@@ -20,14 +21,6 @@ namespace lumora {
 
 using engine::Color;
 using engine::Ref;
-
-// One decoded question file: parallel lists, element n belongs to question n.
-struct QuestionSet {
-  std::vector<std::string> questions, answers1, answers2, answers3, answers4, correctanswer, answerbooks,
-      answerverses;
-  std::vector<int> levels;
-  size_t size() const { return questions.size(); }
-};
 
 struct NativeAlert {
   std::string title, message;

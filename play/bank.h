@@ -6,11 +6,10 @@
 
 #include "app/scheduler.h"
 #include "app/vars.h"
+#include "play/question_file.h"
 
 namespace lumora {
 
-// Decodes one question file; nothing when it is not a question file (the reason goes to error).
-std::optional<QuestionSet> decodeQuestionSet(const std::string& text, std::string& error);
 // Loads the bank into V; when next is given, schedules it after 1 ms.
 void loadJSONquestionFiles(const Op& next = Op{});
 

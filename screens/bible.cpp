@@ -5,28 +5,14 @@
 
 #include "app/game.h"
 #include "app/saved_game.h"
+#include "screens/passage.h"
 
 namespace lumora {
 
 namespace {
 
-// The largest chapter or verse number any book has is 176 (Psalm 119); a reference beyond this is damage.
-constexpr int kLargestNumber = 999;
 // The longest passage the reader shows; more than any question needs, and a bound on a damaged reference.
 constexpr int kMostVerses = 500;
-
-// A whole number written in decimal, blanks around it allowed; 0 (a chapter and verse no book has) otherwise,
-// and for a number larger than any chapter or verse.
-int wholeNumber(const std::string& text) {
-  size_t i = text.find_first_not_of(' ');
-  if (i == std::string::npos || !std::isdigit(static_cast<unsigned char>(text[i]))) return 0;
-  int n = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    n = n * 10 + (text[i] - '0');
-    if (n > kLargestNumber) return 0;
-  }
-  return text.find_first_not_of(' ', i) == std::string::npos ? n : 0;
-}
 
 std::string twoDigits(int n) {
   char buf[16];
@@ -39,19 +25,7 @@ class VerseReader {
  public:
   VerseReader(const std::string& text, std::string filename) : text_(text), filename_(std::move(filename)) {}
 
-  std::optional<std::string> find(int chapter, int verse) {
-    const std::string marker = "{" + std::to_string(chapter) + ":" + std::to_string(verse) + "}";
-    size_t at = text_.find(marker, from_);
-    if (at == std::string::npos && from_ > 0) at = text_.find(marker);
-    if (at == std::string::npos) return std::nullopt;
-    const size_t start = at + marker.size();
-    size_t end = text_.find('{', start);
-    if (end == std::string::npos) end = text_.size();
-    from_ = end;
-    std::string verseText = text_.substr(start, end - start);
-    if (verseText.size() > 1 && verseText.back() == '\n') verseText.pop_back();
-    return verseText;
-  }
+  std::optional<std::string> find(int chapter, int verse) { return findVerseFrom(text_, chapter, verse, from_); }
 
   // Adds the verse's line, or its error line (logged too) when the file lacks it; true when it was found.
   bool addLine(std::vector<std::string>& lines, int chapter, int verse) {
@@ -91,33 +65,6 @@ std::vector<std::string> referenceError(const std::string& text) {
 
 }  // namespace
 
-std::optional<PassageRef> parsePassageReference(const std::string& reference) {
-  const size_t first = reference.find_first_not_of(' ');
-  const std::string ref = first == std::string::npos ? "" : reference.substr(first);
-  const size_t colon = ref.find(':');
-  if (colon == std::string::npos) return std::nullopt;
-  PassageRef p;
-  p.startChapter = p.endChapter = wholeNumber(ref.substr(0, colon));
-  const std::string rest = ref.substr(colon + 1);
-  const size_t hyphen = rest.find('-');
-  if (hyphen == std::string::npos) {
-    p.startVerse = p.endVerse = wholeNumber(rest);
-    return p;
-  }
-  p.startVerse = wholeNumber(rest.substr(0, hyphen));
-  const std::string end = rest.substr(hyphen + 1);
-  const size_t endColon = end.find(':');
-  if (endColon == std::string::npos) {
-    p.form = 2;
-    p.endVerse = wholeNumber(end);
-  } else {
-    p.form = 3;
-    p.endChapter = wholeNumber(end.substr(0, endColon));
-    p.endVerse = wholeNumber(end.substr(endColon + 1));
-  }
-  return p;
-}
-
 std::string bibleTranslation() {
   const std::string t = G().text("translation", "WEB");
   return t == "KJV" ? "KJV" : "WEB";
@@ -130,9 +77,6 @@ std::string bibleFilename(int bookNumber, const std::string& translation) {
          translation + ".txt";
 }
 
-std::optional<std::string> findVerse(const std::string& fileText, int chapter, int verse) {
-  return VerseReader(fileText, "").find(chapter, verse);
-}
 
 std::vector<std::string> bibleTableOfContents() {
   std::vector<std::string> lines{"#  OT NT Bible Book"};

@@ -6,19 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "screens/passage.h"
+
 namespace lumora {
 
 // The book number that stands for the table of contents.
 inline constexpr int kContentsBook = 67;
-
-// A parsed passage reference. Form 1 is one verse, form 2 a range in one chapter, form 3 a range across chapters.
-struct PassageRef {
-  int form = 1;
-  int startChapter = 0, startVerse = 0, endChapter = 0, endVerse = 0;
-};
-
-// Parses a reference after skipping its leading blanks; nothing when it has no colon.
-std::optional<PassageRef> parsePassageReference(const std::string& reference);
 
 // The translation whose folder is read: G.translation, with records that name one we do not ship read as "WEB".
 std::string bibleTranslation();
@@ -26,10 +19,6 @@ std::string bibleTranslation();
 std::string bibleFolder(const std::string& translation);
 // The verse file of a book (1 to 66) in a translation, e.g. "43-John.ENG_WEB.txt".
 std::string bibleFilename(int bookNumber, const std::string& translation);
-
-// The text of verse chapter:verse in a verse file's content, without its one trailing line feed; nothing when the
-// file has no marker for it.
-std::optional<std::string> findVerse(const std::string& fileText, int chapter, int verse);
 
 // The table of contents: a heading line and one line per book, 67 in all.
 std::vector<std::string> bibleTableOfContents();

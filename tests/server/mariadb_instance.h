@@ -170,7 +170,9 @@ class MariadbInstance {
     // A free unprivileged port on loopback.
     port_ = freePort();
     const std::string args[] = {installer_,     "--no-defaults", "--user=" + user(), "--datadir=" + dir_ + "/data",
-                                "--auth-root-authentication-method=normal", "--skip-test-db"};
+                                "--auth-root-authentication-method=normal", "--skip-test-db",
+                                // The host name need not resolve (a minimal container has no entry for it).
+                                "--skip-name-resolve"};
     const pid_t pid = spawn(args, std::size(args), dir_ + "/install.log");
     int status = 0;
     pid_t waited;
