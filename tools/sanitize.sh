@@ -10,6 +10,6 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DLUMORA_BENCH=OFF -DLUMORA_FUZZ=OFF >/dev/null
 cmake --build build-sanitize -j"$(nproc)"
 export SDL_AUDIODRIVER=dummy
-# Leaks are reported by the leak test of its own; SDL's and the drivers' one-time allocations are not ours.
+# Leak reports are off: what SDL and the video and audio drivers allocate once and keep until exit is not ours.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-sanitize -j"$(nproc)" --output-on-failure "$@"
