@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <unordered_set>
+#include <vector>
 
 namespace lumora {
 
@@ -228,15 +230,86 @@ int intOf(const json& value, int fallback) {
   return fallback;
 }
 
+namespace {
+
+// Builds the record straight from the parser's events. The ordered record looks every new member up among those
+// before it, which makes a record of n members cost n squared; here a member is appended, and only a name seen
+// twice in one object (the later value wins, as in any JSON reader) is looked up.
+class RecordBuilder : public nlohmann::json_sax<json> {
+ public:
+  json root;
+
+  bool null() override { return put(json(nullptr)); }
+  bool boolean(bool v) override { return put(json(v)); }
+  bool number_integer(number_integer_t v) override { return put(json(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return put(json(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return put(json(v)); }
+  bool string(string_t& v) override { return put(json(std::move(v))); }
+  bool binary(binary_t& v) override { return put(json::binary(std::move(v))); }
+  bool start_object(std::size_t) override { return open(json::object()); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(json::array()); }
+  bool end_array() override { return close(); }
+  bool key(string_t& k) override {
+    key_ = std::move(k);
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  // Places a value in the container that is open (or as the root) and returns where it now is.
+  json* place(json&& value) {
+    if (open_.empty()) {
+      root = std::move(value);
+      return &root;
+    }
+    json& parent = *open_.back();
+    if (parent.is_array()) {
+      auto& list = parent.get_ref<json::array_t&>();
+      list.push_back(std::move(value));
+      return &list.back();
+    }
+    if (!names_.back().insert(key_).second) {
+      json& again = parent[key_];
+      again = std::move(value);
+      return &again;
+    }
+    auto& members = static_cast<std::vector<std::pair<const std::string, json>>&>(parent.get_ref<json::object_t&>());
+    members.emplace_back(key_, std::move(value));
+    return &members.back().second;
+  }
+  bool put(json&& value) {
+    place(std::move(value));
+    return true;
+  }
+  // Only the innermost open container grows, so the places of the outer ones stay where they are.
+  bool open(json&& container) {
+    open_.push_back(place(std::move(container)));
+    names_.emplace_back();  // the names of an object's members; unused for a list
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    names_.pop_back();
+    return true;
+  }
+
+  std::vector<json*> open_;
+  std::vector<std::unordered_set<std::string>> names_;
+  std::string key_;
+};
+
+}  // namespace
+
 std::optional<json> parseRecord(const std::string& text, std::string& why) {
   why.clear();
   if (!withinRecordLimits(text, why)) return std::nullopt;
-  json parsed = json::parse(text, nullptr, false);
-  if (!parsed.is_object()) {
+  RecordBuilder builder;
+  if (!json::sax_parse(text, &builder) || !builder.root.is_object()) {
     why = "it is not a JSON record";
     return std::nullopt;
   }
-  return parsed;
+  return std::move(builder.root);
 }
 
 std::vector<std::string> repairFields(Record& record) {
