@@ -94,6 +94,9 @@ void pollRanking(Ref progressRef, Ref titleRef) {
       progressRef);
 }
 
+// The line under a ranking that does not list the player yet.
+const char* const kNotRankedYet = "Your place in the ranking appears within a few minutes.";
+
 void drawRankingTable(Node& progress, Node& title) {
   Vars& v = V();
   const float W = f(v.W), H = f(v.H);
@@ -176,6 +179,14 @@ void drawRankingTable(Node& progress, Node& title) {
       auto bar = engine::newRect(table.get(), 0, f(top), W, f(side));
       bar->fill = engine::Paint::solid({1, 1, 1, 0.15f});
     }
+  }
+  // A player who has just connected is ranked by the server's next run: say so rather than leave them looking.
+  const bool listed = source && std::find(source->nickName.begin(), source->nickName.end(), G().text("nickName")) !=
+                                    source->nickName.end();
+  if (!v.gettingRanking && G().integer("registration") == 1 && !listed) {
+    const double below = y0 + (source ? static_cast<double>(source->size()) : 0.0) * h + 0.02 * v.H;
+    auto soon = engine::newText(table.get(), kNotRankedYet, 0, f(below), W, v.font(4), f(0.4 * h), engine::Align::Center);
+    soon->fill = engine::Paint::solid({1, 1, 0, 1});
   }
 }
 

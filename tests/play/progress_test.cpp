@@ -131,6 +131,18 @@ TEST(ProgressScreen, TheRankingMarksThePlayersOwnRowByNicknameAndScore) {
   EXPECT_EQ(photos[3][1], "V.G_progress");
 }
 
+TEST(ProgressScreen, APlayerNotRankedYetIsToldWhenTheyWillBe) {
+  for (const bool listed : {true, false}) {
+    TestGame t;
+    t.start();
+    comeFromAnAnswer();
+    G().set("registration", 1);
+    fillRanking({"1", "2"}, {"Anna", listed ? G().text("nickName") : "Boaz"}, {"500", "120"});
+    progressAndRankingScreen();
+    EXPECT_EQ(shows("Your place in the ranking appears within a few minutes."), !listed) << listed;
+  }
+}
+
 TEST(ProgressScreen, ARankingOfOneRowShowsTheLastOneShown) {
   TestGame t;
   t.start();

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "server/loopback.h"
+
 namespace lumora::servertest {
 
 class MariadbInstance {
@@ -140,20 +142,6 @@ class MariadbInstance {
     dup2(out, 2);
     execve(argv[0], argv.data(), env.data());
     _exit(127);
-  }
-
-  static int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-      port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
   }
 
   bool install(std::string& why) {

@@ -19,23 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "server/loopback.h"
+
 namespace lumora::servertest {
 
 inline constexpr const char* kPython = "/usr/bin/python3";
-
-inline int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-    port = ntohs(address.sin_port);
-  ::close(fd);
-  return port;
-}
 
 inline bool sinkInstalled() {
   return access(kPython, X_OK) == 0 &&
