@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include <map>
+#include <unordered_map>
 #include <stdexcept>
 
 #include "server/schema.h"
@@ -49,7 +50,7 @@ class SqliteConnection : public Connection {
         sqlite3_bind_int64(statement, slot, *params[k].number);
       else
         sqlite3_bind_text(statement, slot, params[k].text.data(), static_cast<int>(params[k].text.size()),
-                          SQLITE_TRANSIENT);
+                          SQLITE_STATIC);  // the values outlive the statement's run: no copy
     }
     Outcome outcome;
     const int columns = sqlite3_column_count(statement);
@@ -91,7 +92,7 @@ class SqliteConnection : public Connection {
 
  private:
   sqlite3* db_;
-  std::map<std::string, sqlite3_stmt*> prepared_;
+  std::unordered_map<std::string, sqlite3_stmt*> prepared_;
 
   sqlite3_stmt* prepare(const std::string& sql) {
     if (auto found = prepared_.find(sql); found != prepared_.end()) return found->second;
@@ -143,20 +144,25 @@ SqliteStore::SqliteStore(std::string path, size_t poolSize, int busyTimeoutMs, S
       Outcome created = first->query(sql, {});
       if (!created.done()) throw std::runtime_error("cannot create " + table.name + ": " + created.error);
     }
-  if (tuning_.backgroundCheckpoints) {
-    // The thread takes no signals: the program's stop signals belong to the thread that waits for them.
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before);
-    checkpointer_ = std::thread([this] { checkpoints(); });
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  }
+  // The store's threads take no signals: the program's stop signals belong to the thread that waits for them.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  if (tuning_.backgroundCheckpoints) checkpointer_ = std::thread([this] { checkpoints(); });
+  if (tuning_.groupCommit) committer_ = std::thread([this] { committing(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 SqliteStore::~SqliteStore() {
   {
-    std::lock_guard lock(checkpointMutex_);
+    std::lock_guard lock(groupMutex_);
     stopping_ = true;
+  }
+  groupReady_.notify_all();
+  if (committer_.joinable()) committer_.join();
+  {
+    std::lock_guard lock(checkpointMutex_);
+    checkpointsStopping_ = true;
   }
   walGrew_.notify_all();
   if (checkpointer_.joinable()) checkpointer_.join();
@@ -175,9 +181,10 @@ void SqliteStore::checkpoints() {
   }
   sqlite3_busy_timeout(db, busyTimeoutMs_);
   std::unique_lock lock(checkpointMutex_);
-  while (!stopping_) {
-    walGrew_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_ || walPages_ >= kCheckpointPages; });
-    if (stopping_) break;
+  while (!checkpointsStopping_) {
+    walGrew_.wait_for(lock, std::chrono::seconds(1),
+                      [&] { return checkpointsStopping_ || walPages_ >= kCheckpointPages; });
+    if (checkpointsStopping_) break;
     if (walPages_ == 0) continue;
     lock.unlock();
     // PASSIVE: copies what no reader still needs, and never makes a writer wait.
@@ -204,25 +211,25 @@ Outcome SqliteStore::write(const std::string& sql, const std::vector<Param>& par
   Pending me{sql, params, {}, false};
   std::unique_lock lock(groupMutex_);
   waiting_.push_back(&me);
-  while (!me.done) {
-    if (leading_) {
-      groupDone_.wait(lock);
-      continue;
-    }
-    // No commit running: this writer commits every statement queued so far, its own among them.
-    leading_ = true;
+  groupReady_.notify_one();
+  groupDone_.wait(lock, [&] { return me.done; });
+  return std::move(me.outcome);
+}
+
+void SqliteStore::committing() {
+  std::unique_lock lock(groupMutex_);
+  while (true) {
+    groupReady_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+    if (waiting_.empty()) return;  // stopping, and every writer has been answered
+    // Every statement queued since the last commit goes into this one.
     std::vector<Pending*> batch;
     batch.swap(waiting_);
     lock.unlock();
     commit(batch);
     lock.lock();
-    leading_ = false;
     for (Pending* p : batch) p->done = true;
-    lock.unlock();
     groupDone_.notify_all();
-    lock.lock();
   }
-  return std::move(me.outcome);
 }
 
 void SqliteStore::commit(const std::vector<Pending*>& batch) {
@@ -239,16 +246,20 @@ void SqliteStore::commit(const std::vector<Pending*>& batch) {
     };
     Outcome step = c.query("BEGIN IMMEDIATE", {});
     if (!step.done()) return all(step), Outcome{};
+    bool refused = false;
     for (Pending* p : batch) {
-      c.query("SAVEPOINT `one`", {});
       p->outcome = c.query(p->sql, p->params);
-      if (p->outcome.status == Outcome::Status::Unavailable) {
-        // The database itself is in trouble (full, unreadable): nothing of the group is kept.
-        c.query("ROLLBACK", {});
-        return all(p->outcome), Outcome{};
+      if (!p->outcome.done()) {
+        refused = true;
+        break;
       }
-      if (!p->outcome.done()) c.query("ROLLBACK TO `one`", {});
-      c.query("RELEASE `one`", {});
+    }
+    if (refused) {
+      // Rare: a statement the database refused. The group is undone and each statement runs on its own, so
+      // that only the refused one fails and every outcome is its own.
+      c.query("ROLLBACK", {});
+      for (Pending* p : batch) p->outcome = c.query(p->sql, p->params);
+      return Outcome{};
     }
     step = c.query("COMMIT", {});
     if (!step.done()) {

@@ -13,8 +13,8 @@ namespace lumora::server {
 
 // How the store trades speed against safety (the README has a table).
 struct SqliteTuning {
-  // Writers that queue while one commits are committed together, in one transaction (each statement in its own
-  // savepoint, so that one refused statement leaves the others standing).
+  // Writers that queue while one commits are committed together, in one transaction (when one statement is
+  // refused, the group is undone and each runs on its own, so that the others still stand).
   bool groupCommit = true;
   // Every commit waits for the disk (FULL), or only checkpoints do (NORMAL: a power cut may lose the last
   // commits, an application crash loses none).
@@ -41,17 +41,19 @@ class SqliteStore : public SqlStore {
   int busyTimeoutMs_;
   SqliteTuning tuning_;
 
-  // Writers waiting for the next group commit, and whether one of them is committing.
+  // Writers waiting for the next group commit, and the thread that commits them.
   std::mutex groupMutex_;
-  std::condition_variable groupDone_;
+  std::condition_variable groupReady_, groupDone_;
   std::vector<Pending*> waiting_;
-  bool leading_ = false;
+  bool stopping_ = false;
+  std::thread committer_;
+  void committing();
   void commit(const std::vector<Pending*>& batch);
 
   // The checkpointer, woken when the WAL has grown.
   std::mutex checkpointMutex_;
   std::condition_variable walGrew_;
-  bool stopping_ = false;
+  bool checkpointsStopping_ = false;
   std::atomic<int> walPages_{0};
   std::thread checkpointer_;
   void walGrown(int pages);  // called by SQLite after each commit
