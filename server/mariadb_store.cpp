@@ -5,7 +5,9 @@
 
 #include <poll.h>
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <map>
 #include <stdexcept>
 
@@ -228,21 +230,30 @@ class MariadbConnection : public Connection {
   }
 };
 
-Dialect mariadbDialect() {
+// Eight random hex digits.
+std::string scratchName() {
+  std::random_device random;
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(random()));
+  return text;
+}
+
+// scratch: a name of this process's own, so that servers sharing the database never build in each other's table.
+Dialect mariadbDialect(const std::string& scratch) {
   Dialect d;
   d.serverDate = "CURDATE()";
   d.serverTime = "CURTIME()";
   d.number = "CAST(%s AS DOUBLE)";
   d.finishersProcedure = true;
+  d.insertIgnore = "INSERT IGNORE";
   // The ranking is built beside the live one and swapped in with one rename, so readers never see it half full.
-  d.rankingPrologue = {"DROP TABLE IF EXISTS `sortedplayers_cron_next`",
-                       "CREATE TABLE `sortedplayers_cron_next` LIKE `sortedplayers_cron`"};
-  d.rankingTarget = "sortedplayers_cron_next";
+  const std::string next = "`sortedplayers_cron_next_" + scratch + "`", old = "`sortedplayers_cron_old_" + scratch + "`";
+  d.rankingPrologue = {"DROP TABLE IF EXISTS " + next, "CREATE TABLE " + next + " LIKE `sortedplayers_cron`"};
+  d.rankingTarget = "sortedplayers_cron_next_" + scratch;
   d.rankingInsertPrefix = "SET STATEMENT sql_mode = '' FOR ";  // a score that is not a number ranks as 0
-  d.rankingEpilogue = {"DROP TABLE IF EXISTS `sortedplayers_cron_old`",
-                       "RENAME TABLE `sortedplayers_cron` TO `sortedplayers_cron_old`, "
-                       "`sortedplayers_cron_next` TO `sortedplayers_cron`",
-                       "DROP TABLE `sortedplayers_cron_old`"};
+  d.rankingEpilogue = {"DROP TABLE IF EXISTS " + old,
+                       "RENAME TABLE `sortedplayers_cron` TO " + old + ", " + next + " TO `sortedplayers_cron`",
+                       "DROP TABLE " + old};
   return d;
 }
 
@@ -268,7 +279,7 @@ std::string procedureSql() {
 }  // namespace
 
 MariadbStore::MariadbStore(MariadbOptions options, size_t poolSize)
-    : SqlStore(mariadbDialect(), poolSize), options_(std::move(options)) {
+    : SqlStore(mariadbDialect(scratchName()), poolSize), options_(std::move(options)) {
   std::string error;
   const std::string database = options_.database;
   options_.database.clear();
@@ -295,6 +306,17 @@ MariadbStore::MariadbStore(MariadbOptions options, size_t poolSize)
     const Outcome altered = setup->query(std::string("ALTER TABLE `purchases` MODIFY `") + column + "` " + type, {});
     if (!altered.done()) throw std::runtime_error("cannot widen purchases." + std::string(column) + ": " + altered.error);
   }
+}
+
+Outcome MariadbStore::write(const std::string& sql, const std::vector<Param>& params) {
+  // On a Galera cluster a write that collides with one committed on another node is rolled back and answered
+  // as a deadlock: it changed nothing, so it is tried again, and after three tries answered unavailable.
+  Outcome outcome;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    outcome = SqlStore::write(sql, params);
+    if (outcome.status != Outcome::Status::Unavailable || outcome.error.rfind("mariadb 1213:", 0) != 0) break;
+  }
+  return outcome;
 }
 
 std::unique_ptr<Connection> MariadbStore::connect(std::string& error) {

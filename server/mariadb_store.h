@@ -27,6 +27,7 @@ class MariadbStore : public SqlStore {
 
  protected:
   std::unique_ptr<Connection> connect(std::string& error) override;
+  Outcome write(const std::string& sql, const std::vector<Param>& params) override;
 
  private:
   MariadbOptions options_;

@@ -1,9 +1,29 @@
 #include "server/ranking.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+
 namespace lumora::server {
 
-RankingJob::RankingJob(Store& store, ServerLog& log, std::chrono::milliseconds interval)
-    : store_(store), log_(log), interval_(interval) {}
+namespace {
+
+std::string ownName() {
+  char host[256] = "";
+  gethostname(host, sizeof host - 1);
+  std::random_device random;
+  return std::string(host) + ":" + std::to_string(getpid()) + ":" + std::to_string(random() % 1000000);
+}
+
+std::int64_t unixSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+RankingJob::RankingJob(Store& store, ServerLog& log, std::chrono::milliseconds interval, std::string holder)
+    : store_(store), log_(log), interval_(interval), holder_(holder.empty() ? ownName() : std::move(holder)) {}
 
 RankingJob::~RankingJob() { stop(); }
 
@@ -11,16 +31,35 @@ void RankingJob::start() {
   if (thread_.joinable()) return;
   stopping_ = false;
   thread_ = std::thread([this] {
+    // The lease is renewed every period and lasts three, so one missed renewal does not hand it over.
+    const auto period = std::min<std::chrono::milliseconds>(interval_, std::chrono::seconds(30));
+    const int leaseSeconds = std::max<int>(3, static_cast<int>(3 * period.count() / 1000));
+    bool held = false;
+    auto lastRun = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
     while (!stopping_) {
+      const bool poked = poked_;
       poked_ = false;
       lock.unlock();
-      runOnce();
+      const Outcome lease = store_.takeLease("ranking", holder_, unixSeconds(), leaseSeconds);
+      const bool holds = lease.done() && lease.rows.size() > 1 && lease.rows[1][0] == "1";
+      if (holds != held)
+        log_.write(holds ? "ranking: this server runs the ranking (" + holder_ + ")"
+                         : "ranking: another server runs the ranking" +
+                               (lease.done() ? std::string() : " or the lease cannot be read: " + lease.error));
+      if (holds && (!held || poked || std::chrono::steady_clock::now() - lastRun >= interval_)) {
+        runOnce();
+        lastRun = std::chrono::steady_clock::now();
+      }
+      held = holds;
       lock.lock();
-      wake_.wait_for(lock, interval_, [this] { return stopping_ || poked_; });
+      wake_.wait_for(lock, period, [this] { return stopping_ || poked_; });
       // A poke waits a moment, so that the registrations of a busy minute make one run.
       if (poked_ && !stopping_) wake_.wait_for(lock, soon, [this] { return stopping_; });
     }
+    lock.unlock();
+    // Let it go at once, so that another server need not wait for it to run out.
+    if (held) store_.takeLease("ranking", holder_, unixSeconds(), 0);
   });
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// The ranking job: refills sortedplayers_cron at once and then at a set interval, on its own thread.
+// The ranking job: refills sortedplayers_cron at once and then at a set interval, on its own thread. Of several
+// servers on one database only the holder of the "ranking" lease (a row in the database) runs it; the lease is
+// renewed often, and when its holder dies another server takes it once it has run out.
 
 #include <chrono>
+#include <string>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -13,7 +16,8 @@ namespace lumora::server {
 
 class RankingJob {
  public:
-  RankingJob(Store& store, ServerLog& log, std::chrono::milliseconds interval);
+  // holder names this server in the lease; a name of its own (host, process, a random number) when empty.
+  RankingJob(Store& store, ServerLog& log, std::chrono::milliseconds interval, std::string holder = "");
   ~RankingJob();
   void start();
   void stop();
@@ -28,6 +32,7 @@ class RankingJob {
   Store& store_;
   ServerLog& log_;
   std::chrono::milliseconds interval_;
+  std::string holder_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;

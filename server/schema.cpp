@@ -65,7 +65,11 @@ std::vector<Table> makeSchema() {
                     {{"playerId", ColumnKind::Count, 20}, {"token", ColumnKind::Key, 64}, text("email"),
                      {"createdAt", ColumnKind::Count, 20}, {"sentAt", ColumnKind::Count, 20}},
                     {{"token"}}, {"playerId"}, true};
-  return {players, purchases, livesForGold, sessions, ranking, finishers, validations};
+  // Jobs that one server of several runs at a time (the ranking): who holds each, and until when (Unix seconds).
+  Table leases{"server_leases",
+               {{"name", ColumnKind::Key, 64}, {"holder", ColumnKind::Key, 128}, {"expires", ColumnKind::Count, 20}},
+               {}, {"name"}, true};
+  return {players, purchases, livesForGold, sessions, ranking, finishers, validations, leases};
 }
 
 }  // namespace

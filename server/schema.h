@@ -35,7 +35,8 @@ struct Table {
   const Column* find(const std::string& column) const;  // exact name
 };
 
-// Every table: players, purchases, lives_for_gold, sessions, sortedplayers_cron, finishers, email_validations.
+// Every table: players, purchases, lives_for_gold, sessions, sortedplayers_cron, finishers, email_validations,
+// server_leases.
 const std::vector<Table>& schema();
 // The table of that exact name, or nothing.
 const Table* findTable(const std::string& name);

@@ -118,6 +118,7 @@ Dialect sqliteDialect() {
   d.rankingPrologue = {"BEGIN IMMEDIATE", "DELETE FROM `sortedplayers_cron`"};
   d.rankingTarget = "sortedplayers_cron";
   d.rankingEpilogue = {"COMMIT"};
+  d.insertIgnore = "INSERT OR IGNORE";
   return d;
 }
 

@@ -221,6 +221,26 @@ Outcome SqlStore::validateEmail(std::int64_t id) {
   });
 }
 
+Outcome SqlStore::takeLease(const std::string& name, const std::string& holder, std::int64_t now, int seconds) {
+  const auto lock = writing();
+  return withConnection([&](Connection& c) {
+    Outcome made = c.query(dialect_.insertIgnore + " INTO `server_leases` (`name`, `holder`, `expires`) VALUES (?, '', 0)",
+                           {{name, {}}});
+    if (!made.done()) return made;
+    // One statement decides, so that two servers asking at once cannot both win (on a cluster the second is
+    // refused as a conflict).
+    const std::int64_t until = seconds > 0 ? now + seconds : 0;
+    Outcome taken = c.query("UPDATE `server_leases` SET `holder` = ?, `expires` = ? WHERE `name` = ? AND "
+                            "(`holder` = ? OR `expires` < ?)",
+                            {{holder, {}}, {std::to_string(until), until}, {name, {}}, {holder, {}},
+                             {std::to_string(now), now}});
+    if (!taken.done()) return taken;
+    Outcome held;
+    held.rows = {{std::string("held")}, {std::string(taken.rows.size() > 1 && taken.rows[1][0] == "1" ? "1" : "0")}};
+    return held;
+  });
+}
+
 Outcome SqlStore::validationMail(std::int64_t id, const std::string& freshToken, std::int64_t now, int interval) {
   const auto lock = writing();
   return withConnection([&](Connection& c) {

@@ -50,6 +50,11 @@ class Store {
   // Follows a mail's link: validates the address the token was sent to, if the player still has it; rows hold
   // the rows changed. The token is then spent.
   virtual Outcome validateByToken(const std::string& token) = 0;
+  // Takes or renews the lease of a job that one server runs at a time: done with rows [["held"], ["1"]] when
+  // holder has it until nowSeconds + seconds (it was free, expired, or already its own), ["0"] when another
+  // server holds it. A holder that stops lets it go with seconds 0.
+  virtual Outcome takeLease(const std::string& name, const std::string& holder, std::int64_t nowSeconds,
+                            int seconds) = 0;
 };
 
 // A value bound to a placeholder: a text, or a whole number.
@@ -79,6 +84,7 @@ struct Dialect {
   std::string rankingTarget;                 // the table the ranking's INSERT fills
   std::vector<std::string> rankingEpilogue;  // statements after it
   std::string rankingInsertPrefix;           // put in front of that INSERT (a statement option)
+  std::string insertIgnore;                  // an INSERT that skips a row whose key is already there
 };
 
 // A store on a SQL database, with a pool of connections.
@@ -91,6 +97,8 @@ class SqlStore : public Store {
   Outcome validationMail(std::int64_t id, const std::string& freshToken, std::int64_t nowSeconds,
                          int intervalSeconds) override;
   Outcome validateByToken(const std::string& token) override;
+  Outcome takeLease(const std::string& name, const std::string& holder, std::int64_t nowSeconds,
+                    int seconds) override;
 
  protected:
   // Opens a connection; nothing when the database cannot be reached (the reason in error).

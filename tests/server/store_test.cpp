@@ -319,6 +319,31 @@ TEST_P(StoreTest, ManyThreadsAtOnce) {
   EXPECT_EQ(run(any.getTopPlayerFromCronRank()).rows.size(), 2u);
 }
 
+TEST_P(StoreTest, OneServerHoldsALeaseUntilItRunsOutOrLetsItGo) {
+  const struct {
+    const char* holder;
+    std::int64_t now;
+    int seconds;
+    const char* held;
+  } steps[] = {
+      {"A", 1000, 90, "1"},  // free: A takes it until 1090
+      {"B", 1010, 90, "0"},  // held by A
+      {"A", 1050, 90, "1"},  // A renews it until 1140
+      {"B", 1139, 90, "0"},  // still A's
+      {"B", 1141, 90, "1"},  // A stopped renewing: B takes it
+      {"A", 1150, 90, "0"},  // and A, back, does not get it back
+      {"B", 1160, 0, "1"},   // B stops and lets it go
+      {"A", 1160, 90, "1"},  // at once A has it again
+  };
+  for (const auto& step : steps) {
+    const Outcome lease = store->takeLease("ranking", step.holder, step.now, step.seconds);
+    ASSERT_TRUE(lease.done()) << lease.error;
+    EXPECT_EQ(cellOf(lease, "held"), step.held) << step.holder << " at " << step.now;
+  }
+  // Another job's lease is a lease of its own.
+  EXPECT_EQ(cellOf(store->takeLease("other", "B", 1160, 90), "held"), "1");
+}
+
 INSTANTIATE_TEST_SUITE_P(Storage, StoreTest, ::testing::Values("sqlite", "mariadb"),
                          [](const auto& info) { return info.param; });
 
