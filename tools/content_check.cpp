@@ -458,7 +458,11 @@ ContentReport checkContent(const ContentSettings& settings) {
         report.problems.push_back(where + ": only the right answer repeats a word of the question: " + rightAnswer);
       }
       q.rightStems = contentStems(rightAnswer);
-      q.questionWords = passageWords(question);
+      // Digits in a question are its references ("Revelation 1:7"), not a count that could give an answer away.
+      std::string withoutDigits = question;
+      std::replace_if(withoutDigits.begin(), withoutDigits.end(),
+                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }, ' ');
+      q.questionWords = passageWords(withoutDigits);
       bank.push_back(std::move(q));
     }
     const size_t total = set.size();

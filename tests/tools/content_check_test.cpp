@@ -184,8 +184,8 @@ TEST(ContentCheck, EachTranslationMustHoldTheAnswerUnlessAReviewedExceptionAllow
 
 TEST(ContentCheck, AFactAskedTwiceOrGivenAwayByAnotherQuestionIsFound) {
   BankGame b;
-  writeJohn(b, "{3:61}Jesus went over the brook Kidron.\n{3:62}There was a garden.\n{3:64}Peter stood at the door.\n"
-               "{3:70}Peter was there.\n");
+  writeJohn(b, "{3:61}Jesus went over the brook Kidron.\n{3:62}There was a gate.\n{3:63}Seven loaves.\n"
+               "{3:64}Peter stood at the door.\n{3:70}Peter was there.\n");
   std::vector<FixtureQuestion> a = wellSpread("First"), c = wellSpread("Second", 4);
   a[0] = {.question = "Over which brook did Jesus go?", .verses = "3:61", .answers = {"Kidron", "Jordan", "Arnon", "Kishon"}};
   c[0] = {.question = "Which brook did Jesus cross to the garden?", .verses = "3:61-62", .right = "2",
@@ -196,6 +196,11 @@ TEST(ContentCheck, AFactAskedTwiceOrGivenAwayByAnotherQuestionIsFound) {
   // Further on, a question may name it.
   a[1] = {.question = "At the Kidron later, who was there?", .verses = "3:70", .right = "2",
           .answers = {"John", "Peter", "Simon", "James"}, .level = 2};
+  // The digits of a reference in a question are no count: "3:7" does not name the answer "Seven".
+  a[2] = {.question = "How many loaves?", .verses = "3:63", .right = "3", .answers = {"Three", "Eight", "Seven", "Forty"},
+          .level = 3};
+  c[2] = {.question = "Near the brook, in John 3:7 and on, what was there?", .verses = "3:62", .right = "3",
+          .answers = {"A field", "A tower", "A gate", "A house"}, .level = 3};
   b.loadBank({{"First", a}, {"Second", c}});
   ContentReport r = checkContent();
   EXPECT_EQ(r.problems,
