@@ -29,7 +29,7 @@ json playerAtTheGospels() {
           {"numberOfQuestionsAnswered", 4},
           {"numberOfQuestionsAnsweredRight", 2},
           {"howManyQuestionsWereAnsweredLastTimeFreeGoldWasSpin", 4},
-          {"questionCounterPerCategory", {0, 171, 178, 211, 212, 1}}};
+          {"questionCounterPerCategory", {0, 471, 464, 479, 447, 1}}};
 }
 
 std::vector<std::string> alertTitles() {

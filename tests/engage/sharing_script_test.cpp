@@ -57,7 +57,7 @@ json beforeTheFifteenth(const json& extra = json::object()) {
                    {"numberOfQuestionsAnsweredRight", 10},
                    {"howManyQuestionsWereAnsweredLastTimeFreeGoldWasSpin", 14},
                    {"friendsInvited", 5},
-                   {"questionCounterPerCategory", {0, 171, 178, 211, 212, 1}}});
+                   {"questionCounterPerCategory", {0, 471, 464, 479, 447, 1}}});
   g.update(extra);
   return g;
 }

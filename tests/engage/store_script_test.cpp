@@ -100,7 +100,7 @@ TEST(StoreRun, PackThreeBoughtDuringTheCountdownAddsTwoThousandAndIsReportedToTh
                         {"numberOfQuestionsAnswered", 4},
                         {"numberOfQuestionsAnsweredRight", 2},
                         {"howManyQuestionsWereAnsweredLastTimeFreeGoldWasSpin", 4},
-                        {"questionCounterPerCategory", {0, 171, 178, 211, 212, 1}},
+                        {"questionCounterPerCategory", {0, 471, 464, 479, 447, 1}},
                         {"powerUpsTutorialClicked", {0, 1, 1, 1}}})
                     .dump());
   ScriptOptions o;

@@ -38,7 +38,7 @@ json atTheGospels(int gospels, int answered, int right, const json& extra = json
   json g = registeredPlayer({{"numberOfQuestionsAnswered", answered},
                              {"numberOfQuestionsAnsweredRight", right},
                              {"howManyQuestionsWereAnsweredLastTimeFreeGoldWasSpin", answered},
-                             {"questionCounterPerCategory", {0, 171, 178, 211, 212, gospels}}});
+                             {"questionCounterPerCategory", {0, 471, 464, 479, 447, gospels}}});
   g.update(extra);
   return g;
 }
@@ -113,12 +113,12 @@ TEST(LoopRun, TheLongestQuestionsCountdownIsCappedForItsPoints) {
        registeredPlayer({{"numberOfQuestionsAnswered", 4},
                          {"numberOfQuestionsAnsweredRight", 2},
                          {"howManyQuestionsWereAnsweredLastTimeFreeGoldWasSpin", 4},
-                         {"questionCounterPerCategory", {0, 171, 178, 211, 171, 999}}}));
+                         {"questionCounterPerCategory", {0, 471, 464, 479, 305, 999}}}));
   ASSERT_TRUE(r.ok);
   const json& g = r.dump["G"];
   EXPECT_EQ(g["score"], 51) << "the countdown of 1500 is capped at 1000 for the points";
   EXPECT_EQ(g["goldCoins"], 52);
-  EXPECT_EQ(g["questionCounterPerCategory"][4], 172);
+  EXPECT_EQ(g["questionCounterPerCategory"][4], 306);
   EXPECT_EQ(g["numberOfQuestionsAnsweredRight"], 3);
 }
 
@@ -197,7 +197,7 @@ TEST(LoopRun, TheThirtiethRightAnswerAtLevel9RaisesTwoLevels) {
 TEST(LoopRun, TheLastAnswerOfTheGameEndsInGameOverAndPlayAgainStartsAfresh) {
   Round r;
   play(r, "loop_game_over.txt",
-       atTheGospels(169, 936, 800, {{"score", 4000},
+       atTheGospels(432, 2288, 1954, {{"score", 4000},
                                     {"level", 267},
                                     {"certsEarned", "YYYYYY"},
                                     {"bestFinishedAccuracy", 80},
@@ -207,7 +207,7 @@ TEST(LoopRun, TheLastAnswerOfTheGameEndsInGameOverAndPlayAgainStartsAfresh) {
   EXPECT_TRUE(has(r.log, "accessDB, [{\"command\":\"addToFinishers\"}]"));
   EXPECT_TRUE(has(r.log, "accessDB, [{\"command\":\"getBestFinishedAccuracy\"}]"));
   const json& g = r.dump["G"];
-  EXPECT_DOUBLE_EQ(g["bestFinishedAccuracy"].get<double>(), 85.4) << "801 of 937, beaten";
+  EXPECT_DOUBLE_EQ(g["bestFinishedAccuracy"].get<double>(), 85.4) << "1955 of 2289, beaten";
   EXPECT_EQ(g["bestFinishedScore"], 4000) << "the score when the answer was booked";
   EXPECT_EQ(g["numberOfQuestionsAnswered"], 0);
   EXPECT_EQ(g["score"], 0);

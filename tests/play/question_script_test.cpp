@@ -28,7 +28,7 @@ json playerAtTheGospels(int gospels) {
           {"numberOfQuestionsAnswered", 4},
           {"numberOfQuestionsAnsweredRight", 2},
           {"howManyQuestionsWereAnsweredLastTimeFreeGoldWasSpin", 4},
-          {"questionCounterPerCategory", {0, 171, 178, 211, 212, gospels}}};
+          {"questionCounterPerCategory", {0, 471, 464, 479, 447, gospels}}};
 }
 
 // Runs the script on the real question bank and returns the dump it wrote ("" and a failure otherwise).
@@ -79,7 +79,7 @@ TEST(QuestionRun, PowerUpsChargeTheirCostAndTheBoltAnswersRight) {
 }
 
 TEST(QuestionRun, TheLastQuestionOfTheFifthCategoryEarnsTwoCertificates) {
-  json record = playerAtTheGospels(169);
+  json record = playerAtTheGospels(432);
   record["certsEarned"] = "YYYYNN";
   const json g = run("question_certificate.txt", record)["G"];
   EXPECT_EQ(g["certsEarned"], "YYYYYY");

@@ -73,6 +73,6 @@ TEST(SpinRun, EveryCategoryPlayedThroughEndsTheGame) {
   const Outcome r = run("spin_game_over.txt",
                     registeredPlayer({{"numberOfQuestionsAnswered", 900},
                                       {"questionCounterPerCategory", {0, 999, 999, 999, 999, 999}}}));
-  EXPECT_EQ(r.dump["G"]["numberOfQuestionsAnswered"], 937);
+  EXPECT_EQ(r.dump["G"]["numberOfQuestionsAnswered"], 2289);
   EXPECT_EQ(r.dump["displayed"].dump().find("G_spin"), std::string::npos) << r.dump["displayed"].dump();
 }
