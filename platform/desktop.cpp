@@ -220,9 +220,12 @@ class DesktopAlerts : public Alerts {
     }
     if (!a.fields.empty()) y += pad * 0.5f;
     const size_t n = std::max<size_t>(1, a.buttons.size());
-    // Side by side when they fit, else one under the other, as the phones do.
-    const bool stacked = n > 2;
-    const float bw = stacked ? boxW - 2 * pad : (boxW - pad * static_cast<float>(n + 1)) / static_cast<float>(n);
+    // Side by side when they fit on one line each, else one under the other, as the phones do.
+    const float sideBySide = (boxW - pad * static_cast<float>(n + 1)) / static_cast<float>(n);
+    bool stacked = n > 2;
+    for (const auto& label : a.buttons)
+      if (newText(nullptr, label, 0, 0, 0, font_, textSize)->contentWidth() > sideBySide - pad) stacked = true;
+    const float bw = stacked ? boxW - 2 * pad : sideBySide;
     std::vector<NodePtr> parts;
     for (size_t i = 0; i < a.buttons.size(); ++i) {
       const float bx = stacked ? box->x + pad : box->x + pad + static_cast<float>(i) * (bw + pad);

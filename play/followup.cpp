@@ -179,7 +179,9 @@ void endOfGameDisplay() {
   auto progress = engine::lockAlive(v.G_progress);
   if (!progress) return;
   zprint('Q', "end of the game");
+  float titlePlace = static_cast<float>(0.02 * v.H + v.notchAddY);  // where the title comes back to rest
   if (auto title = engine::lockAlive(v.progressTitle_D)) {
+    titlePlace = title->y;  // its own place, under the corner icons
     title->setText("Game Over!");
     title->x = static_cast<float>((v.W - title->contentWidth()) / 2);
     title->y = static_cast<float>(v.H);
@@ -247,7 +249,7 @@ void endOfGameDisplay() {
   for (int i = 0; i < 3; ++i) {
     const engine::SoundId s = sounds[i];
     const bool second = i == 1;
-    game().loop.after(at[i], [s, second] {
+    game().loop.after(at[i], [s, second, titlePlace] {
       playSound(s);
       callOp("do10Fireworks");
       if (!second) return;
@@ -257,7 +259,7 @@ void endOfGameDisplay() {
         back.target = title;
         back.time = 10000;
         back.ease = engine::Ease::OutCubic;
-        back.to.y = static_cast<float>(0.02 * V().H + V().notchAddY);
+        back.to.y = titlePlace;
         game().loop.tween(back);
       }
     });

@@ -147,6 +147,14 @@ void useBomb() {
 
 }  // namespace
 
+double powerUpRowTop() {
+  const Vars& v = V();
+  const double s = 0.16 * v.W;
+  double top = v.H - s - 0.01 * v.H;
+  if (v.notchAddY > 0) top -= 0.01 * v.H;
+  return top - 0.075 * s;  // the rings are 1.15 times the icon
+}
+
 void displayPowerUps(Node& question) {
   Vars& v = V();
   questionVars().powerUpWhiteCircles = false;

@@ -8,6 +8,8 @@ namespace lumora {
 
 // Builds the row of four power-ups, with badges and the arrow at the first one never used, into the question.
 void displayPowerUps(engine::Node& question);
+// The highest y that the row reaches, the turning rings around its icons included.
+double powerUpRowTop();
 // Puts the rotating circles on the four icons, once per question.
 void showPowerUpCircles();
 // Fades the row out over 300 ms; it takes no further touch.

@@ -103,6 +103,7 @@ void drawRankingTable(Node& progress, Node& title) {
   const double cols[4] = {0.02 * v.W, 0.19 * v.W, 0.21 * v.W, 0.555 * v.W};
   const TableMetrics m = tableMetrics(title);
   const double h = m.h, y0 = m.y0;
+  const double photoLeft = cols[3] - h - 0.003 * v.W;  // the photos stand left of the nicknames
 
   engine::removeAndForget(progressVars().rankTable_D);
   for (auto& r : progressVars().rankImages_D) engine::removeAndForget(r);
@@ -135,7 +136,9 @@ void drawRankingTable(Node& progress, Node& title) {
     if (v.rankHeadings[c].empty()) continue;
     auto heading = engine::newText(table.get(), v.rankHeadings[c], f(cols[c]), titleBottom, 0, v.font(4), f(0.5 * h));
     heading->fill = engine::Paint::solid({1, 1, 0, 1});
-    if (c + 1 < 4) shrinkToWidth(*heading, cols[c + 1] - cols[c] - 0.01 * v.W);  // clear of the next heading
+    // Clear of the next heading; "Level & Accuracy" ends where the photos begin, before "Nickname".
+    const double end = c == 2 ? photoLeft : c + 1 < 4 ? cols[c + 1] : v.W;
+    shrinkToWidth(*heading, end - cols[c] - 0.015 * v.W);
   }
 
   if (source) {
@@ -145,22 +148,39 @@ void drawRankingTable(Node& progress, Node& title) {
       const double row = static_cast<double>(i) * h;
       const std::string& rank = s.rank[i];
       const double rankSize = std::atof(rank.c_str()) > 9999 ? 0.7 * h : 0.85 * h;
-      auto rankText = engine::newText(table.get(), rank, f(cols[0]), f(y0 + 0.007 * v.H + row), 0.2f * W, v.font(4),
+      auto rankText = engine::newText(table.get(), rank, f(cols[0]), f(y0 + 0.007 * v.H + row), 0, v.font(4),
                                       f(rankSize));
+      shrinkToWidth(*rankText, cols[1] + 0.022 * v.W - cols[0] - 0.01 * v.W);  // long ranks stay in their column
       const float top = f(y0 + 0.01 * v.H + row);
       const std::string& level = at(s.level, i);
       auto levelText = engine::newText(table.get(), level, f(cols[1] + 0.022 * v.W), top, 0, v.font(4), f(0.625 * h));
       const float accX = levelText->x + levelText->contentWidth() + 0.01f * W;
       auto accuracy = engine::newText(table.get(), "(" + percentText(at(s.accuracy, i)) + ")", accX, top + 0.002f * H, 0,
                                       v.font(4), f(0.5 * h));
-      auto score = engine::newText(table.get(), "Score:" + at(s.score, i),
-                                   accX - (level.size() > 2 ? 0.02f * W : 0.0f),
-                                   accuracy->y + f(0.5 * h), 0, v.font(4), f(0.35 * h));
+      // Level and accuracy share the room up to the photo: a long level makes both smaller.
+      const double room = photoLeft - 0.01 * v.W - levelText->x;
+      const double used = accuracy->x + accuracy->contentWidth() - levelText->x;
+      if (used > room) {
+        const float k = f(room / used);
+        levelText->setFont(levelText->fontFile(), levelText->fontSize() * k);
+        accuracy->setFont(accuracy->fontFile(), accuracy->fontSize() * k);
+        accuracy->x = levelText->x + levelText->contentWidth() + 0.01f * W * k;
+      }
+      // A long level moves the score a little to the left, but never in under the level's digits.
+      const float scoreX = level.size() > 2 ? std::max(accuracy->x - 0.02f * W, levelText->x + levelText->contentWidth())
+                                            : accuracy->x;
+      auto score = engine::newText(table.get(), "Score:" + at(s.score, i), scoreX, accuracy->y + f(0.5 * h), 0,
+                                   v.font(4), f(0.35 * h));
       score->fill = engine::Paint::solid({0.25f, 0.5f, 0.5f, 1});
+      shrinkToWidth(*score, photoLeft - 0.005 * v.W - score->x);
+      const double nickRoom = v.W - cols[3] - 0.02 * v.W;
       auto nick = engine::newText(table.get(), at(s.nickName, i), f(cols[3]), top, 0, v.font(4), f(0.625 * h));
-      // "Under" is one font size lower: the rows are only h apart.
-      auto location = engine::newText(table.get(), at(s.location, i), f(cols[3]), nick->y + f(0.625 * h), 0,
-                                      v.font(4), f(0.375 * h));
+      ellipsizeToWidth(*nick, nickRoom);
+      // "Under" is one font size lower: the rows are only h apart. A player without a known place shows none.
+      const std::string& place = at(s.location, i);
+      auto location = engine::newText(table.get(), place == "none" ? "" : place, f(cols[3]), nick->y + f(0.625 * h),
+                                      0, v.font(4), f(0.375 * h));
+      ellipsizeToWidth(*location, nickRoom);
       for (const NodePtr& t : {rankText, levelText, accuracy, score, nick, location})
         progressVars().rankings_D.push_back(t);
       if (at(s.nickName, i) == myNick && at(s.score, i) == myScore) progressVars().rankLine = static_cast<int>(i) + 1;
@@ -368,6 +388,20 @@ NodePtr centredText(Node* parent, const std::string& text, double cx, double y, 
 void shrinkToWidth(Node& text, double maxWidth) {
   for (int step = 0; step < 40 && text.layout().width > maxWidth && text.fontSize() > 1; ++step)
     text.setFont(text.fontFile(), text.fontSize() * std::max(0.5f, f(maxWidth / text.layout().width)));
+}
+
+void ellipsizeToWidth(Node& text, double maxWidth) {
+  if (text.layout().width <= maxWidth) return;
+  std::string s = text.text();
+  while (!s.empty()) {
+    // Drop one whole UTF-8 character and any blank before the dots.
+    size_t cut = s.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    s.erase(cut);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    text.setText(s + "...");
+    if (text.layout().width <= maxWidth) return;
+  }
 }
 
 engine::TweenId fadeIn(const NodePtr& node, double time, double delay) {

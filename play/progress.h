@@ -31,6 +31,8 @@ engine::NodePtr centredText(engine::Node* parent, const std::string& text, doubl
                             double size, engine::Color color = {1, 1, 1, 1}, double maxWidth = 0);
 // Makes a text's letters smaller until the text is at most maxWidth wide; its left side stays.
 void shrinkToWidth(engine::Node& text, double maxWidth);
+// Shortens a one-line text from its end, with "..." in place of what was cut, until it is at most maxWidth wide.
+void ellipsizeToWidth(engine::Node& text, double maxWidth);
 // Fades an object from transparent to opaque over time ms after delay ms.
 engine::TweenId fadeIn(const engine::NodePtr& node, double time, double delay = 0);
 // Turns an object by degrees every time ms, without end.

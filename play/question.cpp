@@ -425,6 +425,9 @@ Texts buildTexts(const QuestionSet& set, int n, double f) {
                                    engine::Align::Center);
   t.answers[4] = engine::newText(group.get(), kShowMe, x, 0, wrap, v.font(2),
                                  std::min(size, static_cast<float>(v.mainFontSize)), engine::Align::Center);
+  // The fifth choice is one line on every screen.
+  for (int i = 0; i < 30 && t.answers[4]->layout().lines.size() > 1; ++i)
+    t.answers[4]->setFont(t.answers[4]->fontFile(), t.answers[4]->fontSize() * 0.95f);
   double heights = t.question->contentHeight();
   for (const auto& a : t.answers) heights += a->contentHeight();
   t.gap = (0.78 * v.H - heights) / 6;
@@ -487,10 +490,23 @@ void questionScreen() {
   const double minGap = (hasNotch() || tallScreen()) ? 0.06 * v.H : 0.03 * v.H;
   const double smallest = 0.3 * v.mainFontSize;  // below this a text can never be read: it stands as it is
   double f = 1.45 * v.mainFontSize;
+  double top = economyVars().topLineFontSize + 0.06 * v.H;
+  if (hasNotch()) top += v.notchAddY;
+  else if (tallScreen()) top += 0.03 * v.H;
+  // The gaps never bring the last pane down onto the power-ups' rings.
+  const auto fitGap = [&](Texts& texts) {
+    double heights = 0;
+    for (const auto& a : texts.answers) heights += a->contentHeight();
+    const double paneBottomLimit = powerUpRowTop() - 0.01 * v.H;
+    const double room = paneBottomLimit - 0.01 * v.H - (top + texts.question->contentHeight() + 0.03 * v.H + heights);
+    texts.gap = std::min(texts.gap, room / 4);
+  };
   Texts t = buildTexts(*set, n, f);
+  fitGap(t);
   while (!(t.gap > minGap && t.question->contentHeight() > 0) && f > smallest) {
     f = std::floor(f * 0.95 * 100) / 100;
     t = buildTexts(*set, n, f);
+    fitGap(t);
   }
   selfPlayCheckQuestionText(*t.question);
   auto group = engine::lockAlive(v.G_question);
@@ -502,9 +518,6 @@ void questionScreen() {
         std::floor(1000.0 * static_cast<double>(questionVars().lengthOfQuestionAndAnswerTexts) / 150);
 
   // 7. Places.
-  double top = economyVars().topLineFontSize + 0.06 * v.H;
-  if (hasNotch()) top += v.notchAddY;
-  else if (tallScreen()) top += 0.03 * v.H;
   t.question->y = static_cast<float>(top);
   double y = top + t.question->contentHeight() + 0.03 * v.H;
   for (const auto& a : t.answers) {

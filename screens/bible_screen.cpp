@@ -41,7 +41,10 @@ void takePassage() {
   }
 }
 
-// The table of contents in the monospaced face, shrunk until its widest line fits the screen.
+// The reader's text keeps a margin on both sides, as the question above it does.
+constexpr double kMargin = 0.025;
+
+// The table of contents in the monospaced face, shrunk until its widest line fits between the margins.
 void layOutContents(Node& content, const std::vector<std::string>& lines, double top) {
   const Vars& v = V();
   double size = v.mainFontSize;
@@ -50,10 +53,10 @@ void layOutContents(Node& content, const std::vector<std::string>& lines, double
     double y = top;
     bool fits = true;
     for (const auto& line : lines) {
-      auto t = engine::newText(&content, line, 0, f(y), 0, v.font(6), f(size));
+      auto t = engine::newText(&content, line, f(kMargin * v.W), f(y), 0, v.font(6), f(size));
       made.push_back(t);
       y += t->contentHeight();
-      if (t->contentWidth() > v.W) fits = false;
+      if (t->contentWidth() > (1 - 2 * kMargin) * v.W) fits = false;
     }
     if (fits) return;
     for (auto& t : made) t->removeSelf();
@@ -102,7 +105,8 @@ void readBibleScreen() {
 
   playMusic(v.readBibleMusic, -1, 3000, 2000, true);
 
-  auto question = engine::newText(content.get(), questionVars().question, 0.025f * W, 0.1f * H, 0.95f * W, v.font(2),
+  auto question = engine::newText(content.get(), questionVars().question, f(kMargin * W), 0.1f * H,
+                                  f((1 - 2 * kMargin) * W), v.font(2),
                                   f(0.85 * v.mainFontSize));
 
   takePassage();
@@ -122,7 +126,8 @@ void readBibleScreen() {
   } else {
     double y = top;
     for (const auto& line : lines) {
-      auto t = engine::newText(content.get(), line, 0, f(y), W, v.font(4), f(0.9 * v.mainFontSize));
+      auto t = engine::newText(content.get(), line, f(kMargin * W), f(y), f((1 - 2 * kMargin) * W), v.font(4),
+                               f(0.9 * v.mainFontSize));
       y += t->contentHeight();
     }
   }
@@ -131,7 +136,9 @@ void readBibleScreen() {
   if (questionVars().verseRefs.size() > 1) {
     const double d = 0.9 * v.mainFontSize;
     const double y = title->y + title->contentHeight() / 2 - d / 2;
-    auto disc = discButton(*content, v.W - d, y, d, "continue.png", progressVars().nextRef_C, progressVars().nextRef_B);
+    // Its turning ring is wider than the disc: the ring, not the disc, ends at the margin.
+    const double x = v.W - kMargin * v.W - 1.075 * d;
+    auto disc = discButton(*content, x, y, d, "continue.png", progressVars().nextRef_C, progressVars().nextRef_B);
     fw_buttonTouch(
         *disc,
         [](TouchEvent& e) {
@@ -141,6 +148,18 @@ void readBibleScreen() {
   }
 
   content->onTouch = T_scroll;
+
+  // Opaque bands under the corner icons and behind the buttons at the bottom: the verses scroll beneath them,
+  // never through the icons' numbers or under a button.
+  const double iconsBottom = v.bottomOfIcons > 0 ? v.bottomOfIcons + 0.005 * v.H : 0;
+  if (iconsBottom > 0) {
+    auto band = engine::newRect(screen.get(), 0, 0, W, f(iconsBottom));
+    band->fill = engine::Paint::solid({0, 0, 0, 1});
+  }
+  double buttonsTop = v.H - 0.15 * v.W - 0.01 * v.H;
+  if (v.notchAddY > 0) buttonsTop -= 0.01 * v.H;
+  auto bottomBand = engine::newRect(screen.get(), 0, f(buttonsTop - 0.015 * v.H), W, f(v.H - buttonsTop + 0.015 * v.H));
+  bottomBand->fill = engine::Paint::solid({0, 0, 0, 1});
 
   const std::string facebookId = G().text("facebook_ID");
   if (!contents && G().integer("registration") == 1 && facebookId.size() > 2) {
@@ -162,6 +181,7 @@ void readBibleScreen() {
 
   groupsIn(1, {{1, "G_readBible", v.G_readBible}});
   groupsOut(2, {{1, "G_question", v.G_question}, {1, "G_progress", v.G_progress}});
+  if (auto icons = engine::lockAlive(v.G_icons)) icons->toFront();  // above the band made for them
   v.lastQuestionTriedToReanswer = questionVars().question;
 
   go2(GoTo{1, op("displayAndManageContinueButton", [] {

@@ -381,7 +381,14 @@ float credit(Node& group, float y) {
 
 // The subtitle sways: 0.1 W right, 0.12 W left, ... fourteen moves, and the fifteenth takes it home.
 void sway(const NodePtr& subtitle) {
-  const float home = subtitle->x, W = f(V().W);
+  const float W = f(V().W);
+  // Its whole travel stays on the screen: from its place, 0.12 W to the left, with a margin of 0.01 W.
+  const float widest = 0.74f * W;
+  if (subtitle->contentWidth() > widest) {
+    subtitle->setFont(subtitle->fontFile(), subtitle->fontSize() * widest / subtitle->contentWidth());
+    subtitle->x = (W - subtitle->contentWidth()) / 2;
+  }
+  const float home = subtitle->x;
   auto move = std::make_shared<std::function<void(int)>>();
   engine::Ref ref = subtitle;
   *move = [ref, home, W, move](int n) {

@@ -200,7 +200,8 @@ TEST(ProgressRule, TheEndOfTheGameOffersPlayingAgain) {
   G().set("numberOfQuestionsAnswered", V().totalNumberOfQuestions);
   G().set("bestFinishedAccuracy", 87.5);
   auto progress = screen(&Vars::G_progress);
-  auto title = engine::newText(progress.get(), "Progress", 0, 0, 0, V().font(3), 30);
+  const float place = 0.09f * static_cast<float>(V().H);  // under the corner icons
+  auto title = engine::newText(progress.get(), "Progress", 0, place, 0, V().font(3), 30);
   V().progressTitle_D = title;
   displayAndManageContinueButton("V.G_progress", *progress);
   pressContinue(t);
@@ -208,5 +209,5 @@ TEST(ProgressRule, TheEndOfTheGameOffersPlayingAgain) {
   EXPECT_FALSE(displayed(V().continue_C));
   EXPECT_EQ(lumora::testing::textsContaining(*progress, "Best Accuracy of 87.5%!").size(), 1u);
   t.advance(12000);
-  EXPECT_LT(title->y, V().H / 2) << "Game Over! slides back up";
+  EXPECT_FLOAT_EQ(title->y, place) << "Game Over! comes back to rest in the title's own place, not on the icons";
 }

@@ -11,6 +11,7 @@
 #include "app/game.h"
 #include "app/scheduler.h"
 #include "play/progress.h"
+#include "support/layout_check.h"
 #include "support/test_game.h"
 #include "play/progress_vars.h"
 
@@ -63,8 +64,9 @@ TEST(LoopScreenshots, AProgressScreenWithSevenRankingRows) {
       v.DB_rankList = {"40", "41", "42", "43", "44", "45", "10000"};
       v.DB_levelList = {"120", "101", "99", "88", "87", "9", "5"};
       v.DB_accuracyList = {"93.4", "91.2", "90.0", "87.3", "86.1", "80.5", "75.0"};
-      v.DB_nickNameList = {"Bartholomew", "Boaz", "Naomi", "Lydia", "Silas", "Priscilla", "Tabitha"};
-      v.DB_locationList = {"Thessaloniki, GR", "Lyon, FR", "Austin, US", "Leeds, GB", "Accra, GH", "Perth, AU", "Lima, PE"};
+      v.DB_nickNameList = {"Bartholomew", "Boaz", "Naomi", "Lydia", "Silas", "Priscilla", "Maximilianus Tabitha"};
+      v.DB_locationList = {"Thessaloniki, GR", "none", "Austin, US", "Leeds, GB", "Accra, GH", "Perth, AU",
+                           "Santa Cruz de la Sierra, BO"};
       v.DB_facebook_IDlist = {"0", "0", "0", "0", "0", "0", "0"};
       v.DB_scoresList = {"6100", "5200", "5010", "4321", "4300", "900", "400"};
       v.G_continue = engine::newGroup(&game().stage.root());  // as when reached from the question screen
@@ -72,8 +74,13 @@ TEST(LoopScreenshots, AProgressScreenWithSevenRankingRows) {
       progressAndRankingScreen();
       t.advance(1800);
       EXPECT_EQ(progressVars().rankLine, 4) << size.name;
-      for (const char* nick : {"Bartholomew", "Tabitha"}) EXPECT_EQ(countTexts(game().stage.root(), nick), 1u) << nick;
+      EXPECT_EQ(countTexts(game().stage.root(), "Bartholomew"), 1u);
       EXPECT_EQ(countTexts(game().stage.root(), "10000"), 1u);
+      EXPECT_EQ(countTexts(game().stage.root(), "none"), 0u) << "a player without a known place shows none";
+      EXPECT_EQ(lumora::testing::textsContaining(game().stage.root(), "Maximilianus").size(), 1u);
+      // Three-digit levels, a five-digit rank, a long nickname and a long place all stay in their columns.
+      for (const std::string& fault : lumora::testing::textLayoutFaults(game().stage.root(), size.w, size.h))
+        ADD_FAILURE() << size.name << ": " << fault;
       r.drawFrame({&game().stage.root(), &game().stage.overlay()});
       if (const char* dir = std::getenv("LUMORA_SHOTS")) {
         fs::create_directories(dir);

@@ -45,7 +45,7 @@ json atTheGospels(int gospels, int answered, int right, const json& extra = json
 
 // The shipped art, sounds and verses with the shipped bank, whose first question of The Gospels names two
 // passages, the first across two chapters: Matthew 1:23-2:6 and Micah 5:2.
-std::string bankWithTwoPassages(const TempDir& dir) {
+std::string bankWithTwoPassages(const TempDir& dir, const std::string& second = "Micah", const std::string& verse = "5:2") {
   const fs::path assets = fs::path(LUMORA_SOURCE_DIR) / "assets";
   const fs::path res = fs::path(dir.path()) / "res";
   fs::create_directories(res / "questions");
@@ -54,8 +54,8 @@ std::string bankWithTwoPassages(const TempDir& dir) {
     if (f.path().extension() == ".json") fs::copy_file(f.path(), res / "questions" / f.path().filename());
   const fs::path gospels = res / "questions" / "thegospels.json";
   json bank = json::parse(std::ifstream(gospels));
-  bank["answerbooks"][0] = "Matthew;Micah";
-  bank["answerverses"][0] = "1:23-2:6;5:2";
+  bank["answerbooks"][0] = "Matthew;" + second;
+  bank["answerverses"][0] = "1:23-2:6;" + verse;
   std::ofstream(gospels) << bank.dump();
   return res.string();
 }
@@ -71,7 +71,8 @@ const char* const kSizes[] = {"--size 540x960", "--size 1536x2048", "--size 540x
 
 // Runs the script from the record; with LUMORA_SHOTS set, also at the other two sizes, keeping every picture
 // (and the certificate picture) as <script>.<name>_<size>.<ext>. The run at the first size is returned.
-void play(Round& run, const std::string& script, const json& record, bool twoPassages = false) {
+void play(Round& run, const std::string& script, const json& record, bool twoPassages = false,
+          const std::string& secondBook = "Micah") {
   const char* shots = std::getenv("LUMORA_SHOTS");
   const int sizes = shots ? 3 : 1;
   for (int i = sizes - 1; i >= 0; --i) {
@@ -79,7 +80,8 @@ void play(Round& run, const std::string& script, const json& record, bool twoPas
     const TempDir& dir = i == 0 ? run.dir : scratch;
     dir.write("docs/game.json", record.dump());
     const std::string resources =
-        twoPassages ? bankWithTwoPassages(dir) : std::string(LUMORA_SOURCE_DIR) + "/assets";
+        twoPassages ? bankWithTwoPassages(dir, secondBook, secondBook == "Contents" ? "1:1" : "5:2")
+                    : std::string(LUMORA_SOURCE_DIR) + "/assets";
     const ScriptResult r = runScript(dir, script, {.resources = resources, .extra = kSizes[i]});
     EXPECT_EQ(r.code, 0) << script << " " << kSizes[i] << ": " << r.err;
     if (shots) {
@@ -168,6 +170,14 @@ TEST(LoopRun, TheTitlesProgressIconLeftByItsCloseMarkLeavesNoAchievementsBehind)
   play(r, "hub_progress_closed.txt", atTheGospels(1, 4, 2, {{"level", 2}}));
   ASSERT_TRUE(r.ok);
   EXPECT_FALSE(has(r.log, "achievementsScreen")) << "no achievements were earned";
+}
+
+TEST(LoopRun, TheLayoutTourPlaysThroughAtEverySize) {
+  // The pictures are for the eye (LUMORA_SHOTS); the run itself checks that every step can be taken.
+  Round r;
+  play(r, "loop_layout_tour.txt", atTheGospels(1, 4, 2, {{"level", 2}}), true, "Contents");
+  ASSERT_TRUE(r.ok);
+  EXPECT_FALSE(has(r.log, "ERROR filename"));
 }
 
 TEST(LoopRun, ATryAgainWithoutTheGoldKeepsTheCountersAndOpensTheMenu) {

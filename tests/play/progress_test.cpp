@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/game.h"
 #include "app/scheduler.h"
 #include "play/progress_test_support.h"
@@ -124,8 +126,13 @@ TEST(ProgressScreen, TheRankingMarksThePlayersOwnRowByNicknameAndScore) {
   EXPECT_TRUE(shows("(87%)"));
   EXPECT_TRUE(shows("Score:120"));
   EXPECT_EQ(progressVars().rankLine, 2) << "the later of two rows with the same nickname and score";
-  const float h = textsContaining(root(), "9999").front()->fontSize() / 0.85f;
-  EXPECT_FLOAT_EQ(textsContaining(root(), "10000").front()->fontSize(), 0.7f * h);
+  const float h = static_cast<float>(V().mainFontSize * std::max(1.0, 2.166667 / (V().H / V().W) * 0.8));
+  // 0.85 h and 0.7 h, or smaller still where the rank would run into the level (these test letters are wide).
+  const float four = textsContaining(root(), "9999").front()->fontSize();
+  const float five = textsContaining(root(), "10000").front()->fontSize();
+  EXPECT_LE(four, 0.85f * h + 1e-3f);
+  EXPECT_LE(five, 0.7f * h + 1e-3f);
+  EXPECT_LT(five, four);
   const auto photos = calls.of("showFBphoto");
   ASSERT_EQ(photos.size(), 4u);
   EXPECT_EQ(photos[3][1], "V.G_progress");
