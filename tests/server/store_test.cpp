@@ -175,7 +175,7 @@ TEST_P(StoreTest, EveryAmountThePriceRuleGivesIsStored) {
     EXPECT_EQ(cellOf(run(p.sumTotalPurchase(true)), "sum(amount)"), amount);
   }
   servertest::Player p;
-  for (const char* refused : {"1e5", "-1", "1.2.3", ".5", "5.", "0x10", std::string(400, '9').c_str()})
+  for (const std::string& refused : std::initializer_list<std::string>{"1e5", "-1", "1.2.3", ".5", "5.", "0x10", std::string(400, '9')})
     EXPECT_FALSE(parseStatement(p.reportPurchase(refused, false)).ok) << refused;
 }
 
