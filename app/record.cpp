@@ -198,6 +198,7 @@ const std::vector<GamerField>& gamerFields() {
       {"effectsVolume", "number", 1},
       {"vibrationOn", "number", 1},
       {"notificationsOn", "number", 1},
+      absent("pendingQuestionReports", "list of records"),  // question reports the server has not stored yet
   };
   return fields;
 }

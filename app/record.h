@@ -20,7 +20,7 @@ int intOf(const json& value, int fallback = 0);
 // One saved field: its name, the JSON type it holds, and its default (none: the field starts absent).
 struct GamerField {
   const char* name;
-  const char* type;  // "number", "text", "list", "record", "text or number"
+  const char* type;  // "number", "text", "list", "record", "text or number", "list of records"
   json defaultValue;
   bool hasDefault = true;
 };

@@ -14,6 +14,8 @@
 #include "play/followup.h"
 #include "play/progress.h"
 #include "play/question.h"
+#include "play/question_report_sheet.h"
+#include "online/question_reports.h"
 #include "screens/settings.h"
 #include "screens/title.h"
 #include "tools/self_play.h"
@@ -38,6 +40,8 @@ void registerAllOps() {
   registerSupportUsOps();
   registerStoreOps();
   registerSelfPlayOps();
+  registerReportSheetOps();
+  registerQuestionReportOps();
 }
 
 }  // namespace lumora

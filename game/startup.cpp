@@ -95,6 +95,7 @@ void continueGame() {
   callOp("getIPandCountry");
   callOp("prepareVectorFireworks");
   callOp("checkIfConnectCompletedButNotValidated");
+  callOp("sendPendingQuestionReports");  // reports made offline go now
   const double t0 = game().realMs();
   loadJSONquestionFiles();
   if (!G().has("copiedShareImage"))

@@ -18,5 +18,6 @@ NotificationVars& notificationVars() { return gameVars(); }
 SharingVars& sharingVars() { return gameVars(); }
 StoreVars& storeVars() { return gameVars(); }
 SelfPlayVars& selfPlayVars() { return gameVars(); }
+ReportVars& reportVars() { return gameVars(); }
 
 }  // namespace lumora

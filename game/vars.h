@@ -11,6 +11,7 @@
 #include "play/economy_vars.h"
 #include "play/progress_vars.h"
 #include "play/question_vars.h"
+#include "play/report_vars.h"
 #include "tools/self_play_vars.h"
 
 namespace lumora {
@@ -25,7 +26,8 @@ struct GameVars : Vars,
                   NotificationVars,
                   SharingVars,
                   StoreVars,
-                  SelfPlayVars {};
+                  SelfPlayVars,
+                  ReportVars {};
 
 // V with every area's fields; V() must have been made by newVars.
 GameVars& gameVars();

@@ -316,6 +316,7 @@ void displayAndManageContinueButton(const std::string& label, Node& group) {
     v.continueCircles_D = circles->image;
   }
   group.insert(layer);
+  if (onQuestion) callOp("showReportLink");
 
   if (wrongOnBible || timedOut) {
     const float tx = static_cast<float>(v.W / 2 - 1.5 * l.b);

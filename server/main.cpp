@@ -12,6 +12,7 @@
 
 #include "server/http.h"
 #include "server/log.h"
+#include "server/question_reports.h"
 #include "server/ranking.h"
 #include "server/settings.h"
 #include "server/sqlite_store.h"
@@ -22,7 +23,9 @@
 namespace {
 
 const char* kUsage =
-    "usage: lumora-server [--config FILE] [--NAME VALUE ...] [--validate-email ID | --rank-now]\n"
+    "usage: lumora-server [--config FILE] [--NAME VALUE ...] [--validate-email ID | --rank-now |\n"
+    "       --reports [--since YYYY-MM-DD]]\n"
+    "--reports lists the players' question reports, grouped by question, newest first\n"
     "settings (in the file as NAME = VALUE): listen, port, data, request-multiplier, location-text,\n"
     "  certificate, private-key, storage (sqlite|mariadb), mariadb-host, mariadb-port, mariadb-socket,\n"
     "  mariadb-user, mariadb-password, mariadb-database, mariadb-timeout, ranking-interval, requests-per-minute,\n"
@@ -54,8 +57,8 @@ std::unique_ptr<lumora::server::Store> openStore(const lumora::server::Settings&
 int main(int argc, char** argv) {
   using namespace lumora::server;
   Settings settings;
-  std::string error, validateId;
-  bool rankNow = false;
+  std::string error, validateId, reportsSince;
+  bool rankNow = false, reports = false;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--help" || option == "-h") {
@@ -64,6 +67,10 @@ int main(int argc, char** argv) {
     }
     if (option == "--rank-now") {
       rankNow = true;
+      continue;
+    }
+    if (option == "--reports") {
+      reports = true;
       continue;
     }
     if (option.rfind("--", 0) != 0 || i + 1 >= argc) {
@@ -77,6 +84,12 @@ int main(int argc, char** argv) {
       ok = readSettingsFile(value, settings, error);
     else if (name == "validate-email")
       validateId = value;
+    else if (name == "since" && isReportDate(value))
+      reportsSince = value;
+    else if (name == "since") {
+      error = "--since takes a date written YYYY-MM-DD";
+      ok = false;
+    }
     else
       ok = applySetting(settings, name, value, error);
     if (!ok) {
@@ -97,6 +110,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumora-server: %s\n", e.what());
     return 1;
   }
+
+  if (!reportsSince.empty() && !reports) {
+    std::fprintf(stderr, "lumora-server: --since goes with --reports\n");
+    return 2;
+  }
+  if (reports) return printQuestionReports(*store, reportsSince, stdout);
 
   if (!validateId.empty()) {
     if (validateId.find_first_not_of("0123456789") != std::string::npos || validateId.size() > 18) {

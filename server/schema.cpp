@@ -69,7 +69,13 @@ std::vector<Table> makeSchema() {
   Table leases{"server_leases",
                {{"name", ColumnKind::Key, 64}, {"holder", ColumnKind::Key, 128}, {"expires", ColumnKind::Count, 20}},
                {}, {"name"}, true};
-  return {players, purchases, livesForGold, sessions, ranking, finishers, validations, leases};
+  // Players' reports of a wrong question, for the editor (lumora-server --reports); no client reads them back.
+  Table questionReports{"question_reports",
+                        {{"id", ColumnKind::Id, 20}, key("questionId"), text("category"), text("translation"),
+                         text("reason"), text("reportText", kMaxReportTextBytes), key("deviceID"),
+                         text("gameVersion"), key("dateReported")},
+                        {{"questionId"}, {"dateReported"}}, {}};
+  return {players, purchases, livesForGold, sessions, ranking, finishers, validations, leases, questionReports};
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ enum class ColumnKind {
   Amount,  // a decimal amount that is summed (a double: the game writes up to 14 significant digits)
 };
 
+// The longest text of a question report: 500 characters of up to four bytes.
+inline constexpr size_t kMaxReportTextBytes = 2000;
+
 // The longest store receipt a purchase report may carry.
 inline constexpr size_t kMaxReceiptBytes = 128 * 1024;
 
@@ -36,7 +39,7 @@ struct Table {
 };
 
 // Every table: players, purchases, lives_for_gold, sessions, sortedplayers_cron, finishers, email_validations,
-// server_leases.
+// server_leases, question_reports.
 const std::vector<Table>& schema();
 // The table of that exact name, or nothing.
 const Table* findTable(const std::string& name);

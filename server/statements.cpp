@@ -247,6 +247,9 @@ std::vector<WriteShape> makeWriteShapes() {
        {{"deviceID"}, {"lives"}, {"gold"}, {"dateTraded", Rule::Date}}},
       {"reportSession", Action::Insert, "sessions", "",
        {{"deviceID"}, {"serverDateOfSession", Rule::Date}, {"serverTimeOfSession", Rule::Time}}},
+      {"reportQuestion", Action::Insert, "question_reports", "",
+       join({texts({"questionId", "category", "translation", "reason", "reportText", "deviceID", "gameVersion"}),
+             {{"dateReported", Rule::Date}}})},
   };
 }
 

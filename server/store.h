@@ -55,6 +55,13 @@ class Store {
   // server holds it. A holder that stops lets it go with seconds 0.
   virtual Outcome takeLease(const std::string& name, const std::string& holder, std::int64_t nowSeconds,
                             int seconds) = 0;
+  // The players' question reports of `since` (YYYY-MM-DD) or later, every one when since is empty: rows
+  // [[questionId, category, translation, reason, reportText, deviceID, gameVersion, dateReported, id], ...],
+  // newest first.
+  virtual Outcome questionReports(const std::string& since) {
+    (void)since;
+    return Outcome::failed(Outcome::Status::Failed, "this storage keeps no question reports");
+  }
 };
 
 // A value bound to a placeholder: a text, or a whole number.
@@ -99,6 +106,7 @@ class SqlStore : public Store {
   Outcome validateByToken(const std::string& token) override;
   Outcome takeLease(const std::string& name, const std::string& holder, std::int64_t nowSeconds,
                     int seconds) override;
+  Outcome questionReports(const std::string& since) override;
 
  protected:
   // Opens a connection; nothing when the database cannot be reached (the reason in error).
