@@ -491,6 +491,8 @@ void questionScreen() {
   const double smallest = 0.3 * v.mainFontSize;  // below this a text can never be read: it stands as it is
   double f = 1.45 * v.mainFontSize;
   double top = economyVars().topLineFontSize + 0.06 * v.H;
+  // Larger text makes the corner row taller and moves the meter under it down: the question follows.
+  top += (engine::textScale() - 1) * 1.5 * economyVars().topLineFontSize;
   if (hasNotch()) top += v.notchAddY;
   else if (tallScreen()) top += 0.03 * v.H;
   // The gaps never bring the last pane down onto the power-ups' rings.

@@ -18,6 +18,7 @@
 #include "online/wire.h"
 #include "server/mariadb_instance.h"
 #include "server/sqlite_store.h"
+#include "support/records.h"
 #include "support/script_run.h"
 #include "support/server_process.h"
 #include "support/test_game.h"
@@ -34,21 +35,6 @@ using nlohmann::json;
 
 namespace {
 
-// A registered player with only The Gospels left, at its first question.
-json atTheGospels() {
-  return {{"registration", 1},
-          {"auth_type", "email"},
-          {"agreeToTerms", "yes"},
-          {"shownTutorial", 1},
-          {"lives", 10},
-          {"goldCoins", 50},
-          {"lastLevelRequestedShare", 999},
-          {"lastTimeRequestedShare", 1798761600},
-          {"numberOfQuestionsAnswered", 4},
-          {"numberOfQuestionsAnsweredRight", 2},
-          {"howManyQuestionsWereAnsweredLastTimeFreeGoldWasSpin", 4},
-          {"questionCounterPerCategory", {0, 171, 178, 211, 212, 1}}};
-}
 
 class ReportsAgainstServer : public ::testing::TestWithParam<std::string> {
  protected:
@@ -156,7 +142,7 @@ std::string reportStatement(const std::string& questionId, const std::string& te
 }
 
 TEST_P(ReportsAgainstServer, AReportMadeOfflineIsSentAtTheNextStartAndListedForTheEditor) {
-  work.write("game/docs/game.json", atTheGospels().dump());
+  work.write("game/docs/game.json", lumora::testing::atTheGospelsFirstQuestion().dump());
   ScriptResult r = play("report_offline.txt", true);
   ASSERT_EQ(r.code, 0) << r.err << work.read("game/log.txt");
   json kept = json::parse(work.read("game/docs/game.json"))["pendingQuestionReports"];
