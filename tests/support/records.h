@@ -19,7 +19,7 @@ inline nlohmann::json atTheGospelsFirstQuestion(const nlohmann::json& extra = nl
                       {"numberOfQuestionsAnswered", 4},
                       {"numberOfQuestionsAnsweredRight", 2},
                       {"howManyQuestionsWereAnsweredLastTimeFreeGoldWasSpin", 4},
-                      {"questionCounterPerCategory", {0, 171, 178, 211, 212, 1}}};
+                      {"questionCounterPerCategory", {0, 471, 464, 479, 447, 1}}};
   g.update(extra);
   return g;
 }
