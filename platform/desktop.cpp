@@ -231,7 +231,7 @@ class DesktopAlerts : public Alerts {
       const float bx = stacked ? box->x + pad : box->x + pad + static_cast<float>(i) * (bw + pad);
       const float by = stacked ? y + static_cast<float>(i) * (buttonH + pad * 0.5f) : y;
       auto b = newRoundedRect(g.get(), bx, by, bw, buttonH, buttonH * 0.3f);
-      b->fill = Paint::solid({0.2f, 0.45f, 0.95f, 1});
+      b->fill = Paint::solid({0.15f, 0.35f, 0.85f, 1});  // white labels at 5.9 : 1
       b->label = a.buttons[i];
       const int index = static_cast<int>(i) + 1;
       engine::Ref weakGroup = g;

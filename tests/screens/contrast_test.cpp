@@ -117,6 +117,11 @@ std::vector<Pairing> everyScreen(bool high) {
   engine::removeAndForget(V().G_message);
   pauseGame("Restoring Game...");
   measure(all);
+  // An alert box over the game, with its buttons and a text field of a sign-in sheet.
+  game().platform->alerts->show({"A Question", "Is this box readable?", {"Okay", "Not Now"}, {{"Name", ""}}},
+                                nullptr);
+  q.t.advance(10);
+  measure(all);
   return all;
 }
 
@@ -138,7 +143,8 @@ TEST(Contrast, EveryTextOnAPaneByDefault) {
   const auto all = everyScreen(false);
   std::set<std::string> seen;
   for (const auto& p : all) seen.insert(p.text);
-  for (const char* text : {"Done", "Settings", "Show me, I don't know", "Read Answer in Bible", "Text size"})
+  for (const char* text :
+       {"Done", "Settings", "Show me, I don't know", "Read Answer in Bible", "Text size", "Okay", "Is this box"})
     EXPECT_TRUE(seen.count(text) || std::any_of(seen.begin(), seen.end(), [&](const std::string& s) {
                   return s.find(text) != std::string::npos;
                 }))
