@@ -1,7 +1,9 @@
 #pragma once
 // The audio mixer: numbered channels 1..32, each with its own volume; sounds loaded once and kept in memory;
-// music opened from its file each time it starts and released when its channel ends.
+// music streamed from its file each time it starts (decoded a piece at a time on the audio thread, never whole)
+// and released when its channel ends.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -13,7 +15,10 @@ class Mixer {
  public:
   virtual ~Mixer() = default;
   virtual int channelCount() const = 0;
+  // Loading the same file again gives the same sound, so a restart of the game holds no second copy.
   virtual SoundId loadSound(const std::string& path) = 0;
+  // The bytes that the loaded sounds hold.
+  virtual size_t soundBytes() const { return 0; }
   // The first channel from..to that plays nothing, or 0 when all are busy.
   virtual int firstFreeChannel(int from, int to) = 0;
   virtual void setVolume(int channel, float volume) = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game.h"
+#include "game/startup.h"
 #include "support/test_game.h"
 
 using namespace lumora;
@@ -89,4 +90,22 @@ TEST(Fireworks, SoundsAreRateLimitedAndFollowThePattern) {
   for (const auto& c : m.callsOf("play")) heard.push_back(c.sound);
   EXPECT_EQ(heard, (std::vector<std::string>{"firework2.mp3", "firework3.mp3", "firework4.mp3", "firework3.mp3",
                                              "firework1.mp3", "firework2.mp3", "firework3.mp3"}));
+}
+
+TEST(Sound, RestartsInTheSameProcessHoldTheEffectsOnce) {
+  TestGame t;
+  lumora::testing::linkShippedAssets(t.resources().path(), false);
+  game().mixer = engine::newSdlMixer();  // the real one, on the dummy driver
+  t.start();
+  const size_t afterOne = game().mixer->soundBytes();
+  if (afterOne == 0) GTEST_SKIP() << "no audio device";
+  EXPECT_GT(afterOne, 1u << 20) << "the effects decoded";
+  const engine::SoundId woosh = V().s_woosh;
+  for (int i = 1; i < 10; ++i) {
+    startGame();
+    t.advance(3000);
+  }
+  EXPECT_EQ(game().mixer->soundBytes(), afterOne);
+  EXPECT_EQ(V().s_woosh, woosh);
+  game().mixer.reset();
 }
