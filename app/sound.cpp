@@ -96,6 +96,7 @@ void playMusic(const std::string& file, int loops, std::optional<double> fadeIn,
   if (G().integer("musicOn") != 1) return;
   Vars& v = V();
   v.currentMusic = file;
+  ++v.musicStarts;
   const int sdlLoops = loops == -1 ? -1 : 0;
   const int fadeInMs = fadeIn ? static_cast<int>(*fadeIn) : 0;
   engine::Mixer* m = mixer();

@@ -94,6 +94,7 @@ struct Vars {
   std::vector<double> lastMusicStartTimes;
   std::string lastMusicFilename;
   std::string currentMusic;
+  int musicStarts = 0;  // how many times playMusic started music in this run
   double lastTimeWePlayedHarpSound = 0;
   int fireworkSound = 0;  // the step of the firework pattern, 0 before the first
   double fireworkSoundTimer = -1e9;

@@ -175,8 +175,14 @@ void splashScreen() {
   grow.to.y = static_cast<float>(finalTop);
   grow.to.width = static_cast<float>(finalW);
   grow.to.height = static_cast<float>(finalH);
-  grow.onComplete = L_startMusic;
   game().loop.tween(grow);
+  // The start music comes when the logo settles, even when the first screen has taken the splash down before
+  // (and the grow with it). Music that a screen started since then is that screen's choice and stays.
+  const int musicStartsBefore = v.musicStarts;
+  const Vars* owner = &v;
+  game().loop.after(grow.time, [owner, musicStartsBefore] {
+    if (game().v.get() == owner && V().musicStarts == musicStartsBefore) L_startMusic();  // not after a restart
+  });
   playSound(v.s_woosh);
   startMovingCircles();
 }

@@ -182,3 +182,62 @@ TEST(GameCenter, TheStartGoesOnExactlyOnce) {
     EXPECT_EQ(G().text("iOSplayerID") == "none", std::string(c.mode) != "signed in" && std::string(c.mode) != "silent");
   }
 }
+
+// The start music after the splash, for each kind of player, whether the first screen takes the splash down
+// before the logo has settled (a quick load: the splash goes at 2,489.5 ms, the logo settles at 2,501 ms) or
+// after (a load of 2600 ms), and again after a restart in the same process. A screen's own music wins.
+TEST(StartUp, TheStartMusicFollowsTheSplashWhateverComesFirst) {
+  const std::string start = "m1961_03.mp3", money = "m2080_03.mp3";
+  struct Case {
+    const char* record;
+    std::string music;  // what plays once the first screen is up; "" none
+    int startPlays;     // how often the start music began
+  } cases[] = {
+      {R"({"agreeToTerms":"yes","auth_type":"email"})", start, 1},  // title screen, nothing answered
+      {R"({"agreeToTerms":"yes","auth_type":""})", start, 1},       // connect screen
+      {R"({"agreeToTerms":"yes","auth_type":"email","numberOfQuestionsAnswered":3,"lives":5})", start, 1},
+      {R"({"agreeToTerms":"yes","auth_type":"email","numberOfQuestionsAnswered":3,"lives":0,"buyer":0,"lastDayPlayed":"0101"})",
+       money, -1},  // the title's money music; the start music may come before it, never after
+      {R"({"agreeToTerms":"yes","auth_type":"","numberOfQuestionsAnswered":3,"lives":0,"buyer":0,"lastDayPlayed":"0101"})",
+       money, -1},
+      {R"({"ageRangeGiven":"13to16"})", "", 0},  // terms not accepted yet: no music
+  };
+  for (const auto& c : cases)
+    for (double loading : {0.0, 2600.0})
+      for (bool restart : {false, true}) {
+        TestGame t;
+        double clock = 0;
+        bool second = false;
+        game().realMs = [&] {  // the bank loads in `loading` ms
+          second = !second;
+          if (!second) clock += loading;
+          return clock;
+        };
+        t.writeGameJson(c.record);
+        t.start();
+        if (restart) {
+          t.advance(8000);
+          startGame();
+        }
+        t.mixer().calls.clear();
+        const std::string where = std::string(c.record) + (loading ? ", slow load" : ", quick load") +
+                                  (restart ? ", after a restart" : "");
+        if (loading == 0 && !c.music.empty()) {
+          t.advance(2495);
+          EXPECT_FALSE(displayed(V().G_splash)) << "the first screen took the splash down before the logo settled: "
+                                                << where;
+        }
+        t.advance(8000);
+        const auto music = t.mixer().callsOf("music");
+        EXPECT_EQ(music.empty() ? "" : music.back().sound, c.music) << where;
+        EXPECT_EQ(V().currentMusic, c.music) << where;
+        int startPlays = 0;
+        for (const auto& m : music) startPlays += m.sound == start;
+        if (c.startPlays >= 0) {
+          EXPECT_EQ(startPlays, c.startPlays) << where;
+        }
+        if (!music.empty()) {
+          EXPECT_EQ(music.back().loops, -1) << where;
+        }
+      }
+}
