@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/game.h"
+#include "engine/text.h"
 
 namespace lumora {
 
@@ -22,9 +23,25 @@ const char* kBookNames[] = {
     "2 Timothy",     "Titus",         "Philemon",      "Hebrews",         "James",           "1 Peter",
     "2 Peter",       "1 John",        "2 John",        "3 John",          "Jude",            "Revelation"};
 
+// The fonts that draw what the slot fonts lack, from fonts/fonts.json, in the order they are tried.
+std::vector<std::string> fallbackFontFiles(const std::string& resourceDir) {
+  std::vector<std::string> files;
+  std::ifstream in(resourceDir + "/fonts/fonts.json");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+  if (!j.is_object() || !j.contains("fallbacks") || !j["fallbacks"].is_array()) return files;
+  for (const auto& f : j["fallbacks"]) {
+    const std::string path = f.is_string() ? resourceDir + "/fonts/" + f.get<std::string>() : "";
+    if (!path.empty() && std::ifstream(path)) files.push_back(path);
+  }
+  return files;
+}
+
 void loadFonts(Vars& v) {
   for (int slot = 1; slot <= 8; ++slot)
     v.fontFiles[static_cast<size_t>(slot - 1)] = fontFileForSlot(game().options.resources, slot);
+  engine::setFallbackFonts(fallbackFontFiles(game().options.resources));
 }
 
 }  // namespace
@@ -42,6 +59,7 @@ std::string fontFileForSlot(const std::string& resourceDir, int slot) {
   if (i >= slots.size() || !slots[i].is_string()) return fallback;
   return resourceDir + "/fonts/" + slots[i].get<std::string>();
 }
+
 
 const std::vector<std::pair<std::string, Ref Vars::*>>& screenGroupFields() {
   static const std::vector<std::pair<std::string, Ref Vars::*>> fields = {

@@ -292,18 +292,14 @@ SDL_Texture* Renderer::textTexture(const Node& n, int& w, int& h) {
     if (block) {
       SDL_FillRect(block, nullptr, 0);
       SDL_SetSurfaceBlendMode(block, SDL_BLENDMODE_NONE);
+      // Each character from a font that has it, right-to-left runs in reading order.
       for (size_t i = 0; i < layout.lines.size(); ++i) {
         if (layout.lines[i].empty()) continue;
-        SDL_Surface* line = TTF_RenderUTF8_Blended(font, layout.lines[i].c_str(), SDL_Color{255, 255, 255, 255});
-        if (!line) continue;
         float x = 0;
         if (n.align == Align::Center) x = (boxWidth - layout.lineWidths[i]) / 2;
         if (n.align == Align::Right) x = boxWidth - layout.lineWidths[i];
-        SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(layout.lineHeight * i)),
-                     line->w, line->h};
-        SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(line, nullptr, block, &dst);
-        SDL_FreeSurface(line);
+        drawTextLine(n.fontFile(), n.fontSize(), layout.lines[i], block, nullptr, static_cast<int>(std::lround(x)),
+                     static_cast<int>(std::lround(layout.lineHeight * static_cast<float>(i))));
       }
       entry.texture = SDL_CreateTextureFromSurface(sdl_, block);
       SDL_FreeSurface(block);

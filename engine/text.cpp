@@ -1,7 +1,9 @@
 #include "engine/text.h"
 
+#include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -17,6 +19,18 @@ std::map<std::pair<std::string, int>, TTF_Font*>& fontCache() {
   return cache;
 }
 
+std::vector<std::string>& fallbackFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+// Fonts that come in fixed sizes only (colour emoji): SDL_ttf opens them at their one strike, and what they
+// draw is scaled to the text's size.
+std::map<std::string, bool>& fixedSizeFonts() {
+  static std::map<std::string, bool> fixed;
+  return fixed;
+}
+
 int pixelSize(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
 
 // Byte length of the UTF-8 sequence that starts with c.
@@ -28,14 +42,253 @@ size_t utf8Length(unsigned char c) {
   return 1;
 }
 
-struct Measurer {
+// The code point at s[i] (U+FFFD for a broken sequence).
+char32_t codePoint(const std::string& s, size_t i, size_t n) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  if (i + n > s.size()) return 0xFFFD;
+  switch (n) {
+    case 1: return b(0) < 0x80 ? b(0) : 0xFFFD;
+    case 2: return (char32_t(b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3: return (char32_t(b(0) & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    default: return (char32_t(b(0) & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) | (char32_t(b(2) & 0x3F) << 6) |
+                    (b(3) & 0x3F);
+  }
+}
+
+// The little of the Unicode bidirectional classes that names need.
+enum class Dir { L, R, Number, Neutral, Mark };
+
+bool isArabic(char32_t c) {
+  return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x0870 && c <= 0x08FF) ||
+         (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+bool isHebrew(char32_t c) { return (c >= 0x0590 && c <= 0x05FF) || (c >= 0xFB1D && c <= 0xFB4F); }
+
+// Marks, joiners and selectors that belong to the character before them.
+bool isMark(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x0591 && c <= 0x05C7 && c != 0x05BE && c != 0x05C0 &&
+                                          c != 0x05C3 && c != 0x05C6) ||
+         (c >= 0x0610 && c <= 0x061A) || (c >= 0x064B && c <= 0x065F) || c == 0x0670 ||
+         (c >= 0x06D6 && c <= 0x06ED && c != 0x06DD && c != 0x06DE && c != 0x06E9) || c == 0x200C || c == 0x200D ||
+         (c >= 0xFE00 && c <= 0xFE0F) || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+         (c >= 0xE0020 && c <= 0xE007F);
+}
+
+Dir direction(char32_t c) {
+  if (isMark(c)) return Dir::Mark;
+  if ((c >= '0' && c <= '9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9)) return Dir::Number;
+  if (isArabic(c) || isHebrew(c)) return Dir::R;
+  if (c < 0x80) return std::isalpha(static_cast<int>(c)) ? Dir::L : Dir::Neutral;
+  if ((c >= 0x00A0 && c <= 0x00BF) || c == 0x00D7 || c == 0x00F7 || (c >= 0x2000 && c <= 0x2BFF) ||
+      (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF0F) ||
+      (c >= 0x1F000 && c <= 0x1FAFF))
+    return Dir::Neutral;  // punctuation, symbols and emoji take the direction around them
+  return Dir::L;
+}
+
+// The script HarfBuzz shapes a run in (Arabic letters join only when it is told).
+const char* scriptOf(char32_t c) {
+  if (isArabic(c)) return "Arab";
+  if (isHebrew(c)) return "Hebr";
+  if (c >= 0x0370 && c <= 0x03FF) return "Grek";
+  if (c >= 0x0400 && c <= 0x052F) return "Cyrl";
+  if ((c >= 0x3040 && c <= 0x30FF)) return "Hira";
+  if ((c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF)) return "Hang";
+  if ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF))
+    return "Hani";
+  if (c < 0x0250 || (c >= 0x1E00 && c <= 0x1EFF)) return "Latn";
+  return "Zyyy";
+}
+
+// One piece of a line in one font and one direction, in logical order.
+struct Run {
+  std::string text;
+  int font = 0;  // 0: the text's own font, k: fallback k
+  int level = 0;  // even: left to right; odd: right to left
+  const char* script = "Zyyy";
+};
+
+struct Face {
   TTF_Font* font = nullptr;
+  float scale = 1;  // fixed-size fonts are drawn scaled to the text's height
+};
+
+// The text's own font and its fallbacks, at one size.
+class Faces {
+ public:
+  Faces(const std::string& fontFile, float size) : size_(size) {
+    files_.push_back(fontFile);
+    faces_.push_back(open(fontFile));
+    height_ = faces_[0].font ? static_cast<float>(TTF_FontHeight(faces_[0].font)) : size * 1.2f;
+    for (const auto& f : fallbackFiles()) {
+      files_.push_back(f);
+      faces_.push_back(open(f));
+    }
+  }
+  const std::string& file(int i) const { return files_[static_cast<size_t>(i)]; }
+  const Face& operator[](int i) const { return faces_[static_cast<size_t>(i)]; }
+  int count() const { return static_cast<int>(faces_.size()); }
+  bool has(int i, char32_t c) const {
+    return faces_[static_cast<size_t>(i)].font && TTF_GlyphIsProvided32(faces_[static_cast<size_t>(i)].font, c);
+  }
+  // The first font that has the character; the text's own when none has it (it draws its missing-glyph box).
+  int choose(char32_t c, bool wantsColour) const {
+    if (wantsColour)
+      for (int i = 1; i < count(); ++i)
+        if (faces_[static_cast<size_t>(i)].scale != 1 && has(i, c)) return i;
+    for (int i = 0; i < count(); ++i)
+      if (has(i, c)) return i;
+    return 0;
+  }
+  float ascent(int i) const {
+    const Face& f = faces_[static_cast<size_t>(i)];
+    return f.font ? static_cast<float>(TTF_FontAscent(f.font)) * f.scale : size_;
+  }
+
+ private:
+  Face open(const std::string& file) {
+    Face f;
+    f.font = openFont(file, size_);
+    if (f.font && fixedSizeFonts()[file]) {
+      const float h = static_cast<float>(TTF_FontHeight(f.font));
+      const float target = faces_.empty() || !faces_[0].font ? size_ * 1.2f : height_;
+      if (h > 0) f.scale = target / h;
+    }
+    return f;
+  }
+  float size_;
+  float height_ = 0;
+  std::vector<Face> faces_;
+  std::vector<std::string> files_;
+};
+
+// Splits a line into runs of one font and one direction, and puts them in the order they are seen, left to
+// right. Within a run that reads right to left the shaper puts the glyphs in order.
+std::vector<Run> runsOf(const Faces& faces, const std::string& line) {
+  struct Char {
+    char32_t c;
+    size_t at, len;
+    Dir dir;
+    int font = 0, level = 0;
+    int way = 0;  // letters and numbers: 1 when they read right to left (numbers after such letters)
+  };
+  std::vector<Char> chars;
+  for (size_t i = 0; i < line.size();) {
+    const size_t n = utf8Length(static_cast<unsigned char>(line[i]));
+    const char32_t c = codePoint(line, i, n);
+    chars.push_back({c, i, std::min(n, line.size() - i), direction(c)});
+    i += n;
+  }
+  // Fonts, character by character; a mark stays with its character, and a neutral with the font before it
+  // when that font has it, so runs stay whole.
+  for (size_t k = 0; k < chars.size(); ++k) {
+    Char& ch = chars[k];
+    const bool colour = k + 1 < chars.size() && chars[k + 1].c == 0xFE0F;
+    // A word in a fallback font stays in it while that font has its letters (Greek in a Latin font that has a
+    // few Greek letters would otherwise mix two faces).
+    const int before = k > 0 ? chars[k - 1].font : 0;
+    const bool staysInFallback = before != 0 && ch.c >= 0x80 && ch.dir != Dir::Neutral && faces.has(before, ch.c);
+    if (k > 0 && (ch.dir == Dir::Mark || staysInFallback || (ch.dir == Dir::Neutral && faces.has(before, ch.c))))
+      ch.font = before;
+    else
+      ch.font = faces.choose(ch.c, colour || ch.c >= 0x1F000);
+  }
+  // Levels: the paragraph reads the way its first letter does; letters of the other way, and numbers within
+  // right-to-left text, are embedded one level up; neutrals between two of the same way go with them.
+  int base = 0;
+  for (const Char& ch : chars)
+    if (ch.dir == Dir::L || ch.dir == Dir::R) {
+      base = ch.dir == Dir::R ? 1 : 0;
+      break;
+    }
+  const auto strongLevel = [base](Dir d) { return d == Dir::R ? 1 : (base == 1 ? 2 : 0); };
+  Dir lastStrong = base ? Dir::R : Dir::L;
+  for (Char& ch : chars) {
+    if (ch.dir == Dir::L || ch.dir == Dir::R) {
+      lastStrong = ch.dir;
+      ch.level = strongLevel(ch.dir);
+      ch.way = ch.dir == Dir::R;
+    }
+    if (ch.dir == Dir::Number) {
+      ch.level = lastStrong == Dir::R ? 2 : strongLevel(Dir::L);
+      ch.way = lastStrong == Dir::R;
+    }
+  }
+  for (size_t k = 0; k < chars.size(); ++k) {
+    if (chars[k].dir != Dir::Neutral && chars[k].dir != Dir::Mark) continue;
+    if (chars[k].dir == Dir::Mark && k > 0) {
+      chars[k].level = chars[k - 1].level;
+      continue;
+    }
+    // The way of the nearest letter or number on each side.
+    auto way = [&](long from, long step) -> int {
+      for (long j = from; j >= 0 && j < static_cast<long>(chars.size()); j += step) {
+        const Char& o = chars[static_cast<size_t>(j)];
+        if (o.dir == Dir::L || o.dir == Dir::R || o.dir == Dir::Number) return o.way;
+      }
+      return base;
+    };
+    const int before = way(static_cast<long>(k) - 1, -1), after = way(static_cast<long>(k) + 1, 1);
+    chars[k].level = before == after ? (before ? 1 : strongLevel(Dir::L)) : base;
+  }
+  // Runs in logical order, then reversed level by level, highest first.
+  std::vector<Run> runs;
+  for (const Char& ch : chars) {
+    if (runs.empty() || runs.back().font != ch.font || runs.back().level != ch.level) {
+      runs.push_back({"", ch.font, ch.level, "Zyyy"});
+    }
+    Run& r = runs.back();
+    r.text.append(line, ch.at, ch.len);
+    if (std::string(r.script) == "Zyyy") r.script = scriptOf(ch.c);
+  }
+  int top = 0, lowestOdd = 99;
+  for (const Run& r : runs) {
+    top = std::max(top, r.level);
+    if (r.level % 2) lowestOdd = std::min(lowestOdd, r.level);
+  }
+  for (int level = top; level >= lowestOdd && level > 0; --level)
+    for (size_t i = 0; i < runs.size();) {
+      if (runs[i].level < level) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < runs.size() && runs[j].level >= level) ++j;
+      std::reverse(runs.begin() + static_cast<long>(i), runs.begin() + static_cast<long>(j));
+      i = j;
+    }
+  return runs;
+}
+
+// Sets up the font for shaping the run.
+TTF_Font* prepare(const Faces& faces, const Run& r) {
+  TTF_Font* f = faces[r.font].font;
+  if (f) {
+    TTF_SetFontDirection(f, r.level % 2 ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    TTF_SetFontScriptName(f, r.script);
+  }
+  return f;
+}
+
+float runWidth(const Faces& faces, const Run& r) {
+  TTF_Font* f = prepare(faces, r);
+  int w = 0, h = 0;
+  if (f && TTF_SizeUTF8(f, r.text.c_str(), &w, &h) == 0) return static_cast<float>(w) * faces[r.font].scale;
+  return 0;
+}
+
+struct Measurer {
+  const Faces& faces;
   float size = 16;
   float width(const std::string& s) const {
     if (s.empty()) return 0;
-    if (font) {
-      int w = 0, h = 0;
-      if (TTF_SizeUTF8(font, s.c_str(), &w, &h) == 0) return static_cast<float>(w);
+    if (faces[0].font) {
+      // Plain ASCII is one left-to-right run in the text's own font: measured at once.
+      const bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      if (ascii) return runWidth(faces, Run{s, 0, 0, "Latn"});
+      float w = 0;
+      for (const Run& r : runsOf(faces, s)) w += runWidth(faces, r);
+      return w;
     }
     size_t count = 0;
     for (size_t i = 0; i < s.size(); i += utf8Length(static_cast<unsigned char>(s[i]))) ++count;
@@ -87,12 +340,24 @@ void wrapParagraph(const Measurer& m, const std::string& para, float maxWidth, T
 
 TTF_Font* openFont(const std::string& fontFile, float size) {
   if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
-  const int px = pixelSize(size);
+  auto fixed = fixedSizeFonts().find(fontFile);
+  const int px = fixed != fixedSizeFonts().end() && fixed->second ? 0 : pixelSize(size);
   auto key = std::make_pair(fontFile, px);
   auto& cache = fontCache();
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   TTF_Font* font = fontFile.empty() ? nullptr : TTF_OpenFont(fontFile.c_str(), px);
+  if (font && fixed == fixedSizeFonts().end()) {
+    // A font of fixed sizes has the same height whatever size it is opened at: keep it once, at size 0.
+    TTF_Font* other = TTF_OpenFont(fontFile.c_str(), px * 2 + 7);
+    const bool isFixed = other && TTF_FontHeight(other) == TTF_FontHeight(font);
+    if (other) TTF_CloseFont(other);
+    fixedSizeFonts()[fontFile] = isFixed;
+    if (isFixed) {
+      cache[std::make_pair(fontFile, 0)] = font;
+      return font;
+    }
+  }
   if (!font) {
     static std::set<std::string> reported;
     if (reported.insert(fontFile).second)
@@ -109,7 +374,8 @@ void closeFonts() {
 }
 
 TextLayout layoutText(const std::string& fontFile, float size, const std::string& text, float wrapWidth) {
-  Measurer m{openFont(fontFile, size), size};
+  const Faces faces(fontFile, size);
+  Measurer m{faces, size};
   TextLayout out;
   size_t start = 0;
   while (true) {
@@ -119,13 +385,52 @@ TextLayout layoutText(const std::string& fontFile, float size, const std::string
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
-  out.lineHeight = m.font ? static_cast<float>(TTF_FontLineSkip(m.font)) : size * 1.2f;
+  out.lineHeight = faces[0].font ? static_cast<float>(TTF_FontLineSkip(faces[0].font)) : size * 1.2f;
   for (const auto& line : out.lines) {
     out.lineWidths.push_back(m.width(line));
     out.width = std::max(out.width, out.lineWidths.back());
   }
   out.height = out.lineHeight * static_cast<float>(out.lines.size());
   return out;
+}
+
+void setFallbackFonts(std::vector<std::string> files) { fallbackFiles() = std::move(files); }
+
+std::vector<TextRun> textRuns(const std::string& fontFile, float size, const std::string& line) {
+  const Faces faces(fontFile, size);
+  std::vector<TextRun> out;
+  for (const Run& r : runsOf(faces, line)) out.push_back({r.text, faces.file(r.font), r.level % 2 == 1});
+  return out;
+}
+
+bool drawTextLine(const std::string& fontFile, float size, const std::string& line, SDL_Surface* plain,
+                  SDL_Surface* colour, int x, int y) {
+  const Faces faces(fontFile, size);
+  bool coloured = false;
+  if (!faces[0].font || line.empty()) return coloured;
+  const float baseline = faces.ascent(0);
+  float pen = static_cast<float>(x);
+  for (const Run& r : runsOf(faces, line)) {
+    TTF_Font* f = prepare(faces, r);
+    const float scale = faces[r.font].scale;
+    SDL_Surface* s = f ? TTF_RenderUTF8_Blended(f, r.text.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+    if (!s) continue;
+    const int w = static_cast<int>(std::lround(static_cast<float>(s->w) * scale));
+    const int h = static_cast<int>(std::lround(static_cast<float>(s->h) * scale));
+    SDL_Rect dst{static_cast<int>(std::lround(pen)),
+                 y + static_cast<int>(std::lround(baseline - faces.ascent(r.font))), w, h};
+    // Colour glyphs keep their colours: they go to their own layer, which the text's colour does not tint.
+    SDL_Surface* into = scale != 1 && colour ? colour : plain;
+    coloured = coloured || into == colour;
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    if (scale != 1)
+      SDL_BlitScaled(s, nullptr, into, &dst);
+    else
+      SDL_BlitSurface(s, nullptr, into, &dst);
+    SDL_FreeSurface(s);
+    pen += static_cast<float>(w);
+  }
+  return coloured;
 }
 
 }  // namespace engine

@@ -18,7 +18,7 @@ content_packages=(
   python3 diatheke sword-text-kjv sword-text-web
   fluidsynth fluid-soundfont-gm lame sox libsox-fmt-mp3 librsvg2-bin imagemagick
   fonts-kristi fonts-open-sans fonts-lato fonts-sil-andika fonts-league-spartan fonts-jetbrains-mono
-  fonts-texgyre fonts-quattrocento
+  fonts-texgyre fonts-quattrocento fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback
 )
 
 want=("${packages[@]}")
