@@ -20,6 +20,12 @@
 #include "tools/self_play.h"
 #include "tools/tools.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "platform/web.h"
+#endif
+
 namespace {
 
 const char* kUsage =
@@ -123,6 +129,10 @@ bool parseOptions(int argc, char** argv, lumora::Options& o, std::string& tool, 
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+lumora::Runner* webRunner = nullptr;
+#endif
+
 std::string defaultStore(const std::string& platform) {
   if (platform == "android") return "google";
   if (platform == "ios" || platform == "simulator") return "apple";
@@ -156,7 +166,9 @@ int main(int argc, char** argv) {
 
   int code = 0;
   {
-    lumora::Game game(options);
+    // On the heap: in the browser everything outlives main, whose frame loop the page then drives.
+    auto owned = std::make_unique<lumora::Game>(options);
+    lumora::Game& game = *owned;
     lumora::setGame(&game);
     if (!options.logFile.empty()) game.log.toFile(options.logFile);
 
@@ -187,12 +199,30 @@ int main(int argc, char** argv) {
     setup.post = [&game](double ms, std::function<void()> fn) { game.loop.after(ms, std::move(fn)); };
     // The dialogs use the body-text face of the game.
     setup.uiFont = lumora::fontFileForSlot(options.resources, 4);
+#ifdef __EMSCRIPTEN__
+    game.platform = platform::newWebPlatform(setup);
+#else
     game.platform = platform::newDesktopPlatform(setup);
+#endif
     game.settings = lumora::loadSettings(*game.platform->files);
     if (!options.graphHost.empty()) game.settings.graphHost = options.graphHost;
     game.mixer = engine::newSdlMixer();
 
     lumora::registerAllOps();
+#ifdef __EMSCRIPTEN__
+    // The browser's frame loop from here on, for the life of the page: this call does not return.
+    webRunner = new lumora::Runner(game, display.release());
+    owned.release();
+    lumora::launch();
+    emscripten_set_main_loop(
+        [] {
+          const double start = emscripten_get_now();
+          webRunner->externalFrame();
+          // The page keeps the frame times (the first frame, the worst one) for the benchmark and the test.
+          EM_ASM({ if (Module.lumoraFrameDone) Module.lumoraFrameDone($0, $1); }, start, emscripten_get_now());
+        },
+        0, 1);
+#endif
     lumora::Runner runner(game, display.get());
     lumora::launch();
     code = runner.run(options.script);
@@ -209,3 +239,54 @@ int main(int argc, char** argv) {
   SDL_Quit();
   return code;
 }
+
+#ifdef __EMSCRIPTEN__
+// For the page and the browser test, read only: where a press of the button showing text lands ("x y" in the
+// game's pixels, empty when there is none); and every enabled button with the texts drawn over it, as JSON.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lumora_web_find(const char* text) {
+  static std::string out;
+  float x = 0, y = 0;
+  out = webRunner && webRunner->findButton(text, x, y) ? std::to_string(x) + " " + std::to_string(y) : "";
+  return out.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lumora_web_buttons() {
+  static std::string out;
+  nlohmann::json list = nlohmann::json::array();
+  auto& stage = lumora::game().stage;
+  std::vector<engine::Node*> texts, buttons;
+  for (engine::Node* root : {&stage.root(), &stage.overlay()})
+    engine::visit(*root, [&](engine::Node& n) {
+      if (n.removed() || !n.worldVisible()) return;
+      if (n.kind() == engine::Kind::Text) texts.push_back(&n);
+      if (n.onTouch && n.isEnabled && n.worldAlpha() > 0) buttons.push_back(&n);
+    });
+  for (engine::Node* b : buttons) {
+    const engine::Rect r = b->stageBounds();
+    std::string shown = b->label;
+    for (engine::Node* t : texts) {
+      const engine::Rect tr = t->stageBounds();
+      if (r.contains((tr.x1 + tr.x2) / 2, (tr.y1 + tr.y2) / 2)) shown += (shown.empty() ? "" : " | ") + t->text();
+    }
+    list.push_back({{"text", shown}, {"x", (r.x1 + r.x2) / 2}, {"y", (r.y1 + r.y2) / 2}});
+  }
+  out = list.dump();
+  return out.c_str();
+}
+
+// A check of the scripted runs ("expect-screen G_spin", "expect-log answered"); 0 when it holds.
+extern "C" EMSCRIPTEN_KEEPALIVE int lumora_web_expect(const char* line) {
+  if (!webRunner || std::strncmp(line, "expect-", 7) != 0) return 1;
+  // The page's checks see the whole log of the page's life.
+  if (std::strncmp(line, "expect-log ", 11) == 0) return lumora::game().log.contains(line + 11, 0) ? 0 : 1;
+  return webRunner->runScript({line});
+}
+
+// The page went to the background (visible 0) or came back: the game hears it as a phone's app would, and
+// what it has not saved yet is saved before the browser may close the tab.
+extern "C" EMSCRIPTEN_KEEPALIVE void lumora_web_visibility(int visible) {
+  if (!webRunner) return;
+  webRunner->appEvent(visible ? engine::AppEvent::Resume : engine::AppEvent::Suspend);
+  if (!visible && lumora::game().v) lumora::flushSavedGame();
+}
+#endif

@@ -95,6 +95,15 @@ bool Runner::frame(double dt) {
   return true;
 }
 
+void Runner::externalFrame() {
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const double dt =
+      lastFrame_ ? static_cast<double>(now - lastFrame_) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency())
+                 : 0;
+  lastFrame_ = now;
+  frame(dt);
+}
+
 void Runner::wait(double ms) {
   if (!display_ || display_->headless()) {
     // Step so that replies are handed over between steps; timing stays exact. A request in flight is let
@@ -161,7 +170,7 @@ void Runner::touchAt(engine::Phase phase, double fx, double fy) {
   game_.stage.touch(phase, static_cast<float>(fx * game_.options.width), static_cast<float>(fy * game_.options.height));
 }
 
-bool Runner::press(const std::string& text, std::string& error) {
+bool Runner::findButton(const std::string& text, float& x, float& y) {
   std::vector<engine::Node*> candidates;
   engine::Node* roots[] = {&game_.stage.overlay(), &game_.stage.root()};
   // Topmost first: the overlay, then the tree from the last drawn object back.
@@ -176,13 +185,22 @@ bool Runner::press(const std::string& text, std::string& error) {
     // A button's text may sit in another branch of the tree, drawn over it.
     if (!buttonShows(*b, text, game_.stage.root()) && !buttonShows(*b, text, game_.stage.overlay())) continue;
     const engine::Rect r = b->stageBounds();
-    const float x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
-    game_.stage.touch(engine::Phase::Began, x, y);
-    game_.stage.touch(engine::Phase::Ended, x, y);
+    x = (r.x1 + r.x2) / 2;
+    y = (r.y1 + r.y2) / 2;
     return true;
   }
-  error = "no enabled button shows '" + text + "'";
   return false;
+}
+
+bool Runner::press(const std::string& text, std::string& error) {
+  float x = 0, y = 0;
+  if (!findButton(text, x, y)) {
+    error = "no enabled button shows '" + text + "'";
+    return false;
+  }
+  game_.stage.touch(engine::Phase::Began, x, y);
+  game_.stage.touch(engine::Phase::Ended, x, y);
+  return true;
 }
 
 bool Runner::dump(const std::string& path) {

@@ -23,6 +23,11 @@ class Runner {
   // Moves game time forward: in the headless run at once, in a window in real time; not while suspended.
   void wait(double ms);
   void renderFrame();
+  // One frame of a frame loop that someone else drives (the browser's): moves the clock by the real time
+  // since the last call.
+  void externalFrame();
+  // Where a press of the topmost enabled button that shows text lands, in stage coordinates; false when none.
+  bool findButton(const std::string& text, float& x, float& y);
   // Routes an application event to the game's handlers once start-up has registered them.
   void appEvent(engine::AppEvent event);
 
@@ -39,6 +44,7 @@ class Runner {
   size_t scriptLogStart_ = 0;
   bool closed_ = false;
   bool suspended_ = false;  // in the background: game time stands still until the resume
+  unsigned long long lastFrame_ = 0;  // performance counter at the last external frame
 };
 
 }  // namespace lumora

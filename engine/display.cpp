@@ -22,10 +22,16 @@ std::unique_ptr<Display> Display::open(const DisplayOptions& o, std::string& err
       error = SDL_GetError();
       return nullptr;
     }
-    // A portrait phone screen may be taller than the desktop: shrink the window, keep the content size.
+    // A portrait phone screen may be taller than the desktop: shrink the window, keep the content size. In
+    // the browser the page sizes the canvas itself.
     int w = o.width, h = o.height;
+#ifdef __EMSCRIPTEN__
+    SDL_Rect usable{0, 0, 0, 0};
+#else
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && (h > usable.h || w > usable.w)) {
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable.h = 0;
+#endif
+    if (usable.h > 0 && (h > usable.h || w > usable.w)) {
       const float s = std::min(static_cast<float>(usable.w) / w, static_cast<float>(usable.h) / h) * 0.95f;
       w = std::max(1, static_cast<int>(w * s));
       h = std::max(1, static_cast<int>(h * s));

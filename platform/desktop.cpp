@@ -62,6 +62,7 @@ class DesktopDevice : public Device {
   void openUrl(const std::string& url) override {
     calls_.record({"device", "openUrl", {{"url", url}}});
     if (std::getenv("LUMORA_NO_BROWSER")) return;
+#ifndef __EMSCRIPTEN__  // the browser's device opens links itself
     // A short-lived shell starts xdg-open in the background and exits at once; waiting for it leaves no zombie,
     // and xdg-open, however long it runs, belongs to init. The address is the shell's "$1": one argument that
     // the shell passes on and never reads as a command.
@@ -72,6 +73,7 @@ class DesktopDevice : public Device {
       while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
       }
     }
+#endif
   }
   long memoryInUseKb() const override {
     std::ifstream in("/proc/self/status");
@@ -469,15 +471,15 @@ DeviceInfo deviceInfoFor(const Profile& p) {
   return d;
 }
 
-std::unique_ptr<Platform> newDesktopPlatform(const DesktopSetup& s) {
+std::unique_ptr<Platform> newPlatformWith(const DesktopSetup& s, std::unique_ptr<Http> http,
+                                          const std::function<std::unique_ptr<Device>(CallLog&)>& makeDevice) {
   auto owner = std::make_unique<Platform>();
   Platform& p = *owner;
   p.files = std::make_unique<Files>(s.resourceDir, s.documentsDir);
-  p.http = newCurlHttp(s.offline, s.httpTimeoutMs);
+  p.http = std::move(http);
   p.alerts = std::make_unique<DesktopAlerts>(s.stage, s.uiFont, s.profile.width, s.profile.height, s.post, p);
   p.textFields = std::make_unique<DesktopTextFields>(s.stage);
-  const DeviceInfo info = deviceInfoFor(s.profile);
-  p.device = std::make_unique<DesktopDevice>(info, p.calls);
+  p.device = makeDevice ? makeDevice(p.calls) : std::make_unique<DesktopDevice>(deviceInfoFor(s.profile), p.calls);
   p.notifications = newDesktopNotifications(s, p);
   p.store = newSandboxStore(s, p);
   p.facebook = newSandboxFacebook(s, p);
@@ -486,5 +488,11 @@ std::unique_ptr<Platform> newDesktopPlatform(const DesktopSetup& s) {
   p.share = newDesktopShare(s, p);
   return owner;
 }
+
+#ifndef __EMSCRIPTEN__  // the browser has no curl: its version brings its own HTTP
+std::unique_ptr<Platform> newDesktopPlatform(const DesktopSetup& s) {
+  return newPlatformWith(s, newCurlHttp(s.offline, s.httpTimeoutMs), nullptr);
+}
+#endif
 
 }  // namespace platform

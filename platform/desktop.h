@@ -34,6 +34,11 @@ struct DesktopSetup {
 
 // Builds every service for the desktop.
 std::unique_ptr<Platform> newDesktopPlatform(const DesktopSetup& setup);
+// The desktop's services around the given HTTP and device; the browser's version brings its own of both and
+// keeps the rest (the dialogs and text fields drawn in the game, the stand-ins of the phone-only services).
+// makeDevice (empty: the desktop's) is called once the platform's call log exists.
+std::unique_ptr<Platform> newPlatformWith(const DesktopSetup& setup, std::unique_ptr<Http> http,
+                                          const std::function<std::unique_ptr<Device>(CallLog&)>& makeDevice);
 
 // The device answers of a profile (also used by tests).
 DeviceInfo deviceInfoFor(const Profile& profile);

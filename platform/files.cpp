@@ -86,18 +86,23 @@ bool Files::writeAtomic(Dir d, const std::string& name, const std::string& conte
     ::fsync(dirFd);
     ::close(dirFd);
   }
-  return true;
+  return changed(d, true);
 }
 
 bool Files::rename(Dir d, const std::string& from, const std::string& to) {
   std::error_code ec;
   fs::rename(path(d, from), path(d, to), ec);
-  return !ec;
+  return changed(d, !ec);
 }
 
 bool Files::remove(Dir d, const std::string& name) {
   std::error_code ec;
-  return fs::remove(path(d, name), ec);
+  return changed(d, fs::remove(path(d, name), ec));
+}
+
+bool Files::changed(Dir d, bool ok) const {
+  if (ok && d == Dir::Documents && documentsChanged_) documentsChanged_();
+  return ok;
 }
 
 }  // namespace platform

@@ -34,14 +34,20 @@ class Files {
   const std::string& lastError() const { return lastError_; }
   bool rename(Dir d, const std::string& from, const std::string& to);
   bool remove(Dir d, const std::string& name);
+  // Runs after each change that succeeded in the documents folder: the browser copies the folder to its
+  // lasting storage then.
+  void onDocumentsChanged(std::function<void()> fn) { documentsChanged_ = std::move(fn); }
   // For tests: the atomic write stops after step n (1 temporary opened, 2 half written, 3 written,
   // 4 flushed, 5 renamed), as a crash at that point would.
   void simulateCrashAfterStep(int step) { crashAfter_ = step; }
 
  private:
   std::string resources_, documents_;
+  bool changed(Dir d, bool ok) const;
+
   std::string lastError_;
   int crashAfter_ = 0;
+  std::function<void()> documentsChanged_;
 };
 
 // ---- HTTP --------------------------------------------------------------------------------------------------

@@ -21,8 +21,26 @@ content_packages=(
   fonts-texgyre fonts-quattrocento fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback
 )
 
+# The browser version: Debian's emscripten, the tools that unpack Debian's source packages of the libraries it
+# builds, and the browser its test drives.
+web_packages=(emscripten dpkg-dev chromium)
+
 want=("${packages[@]}")
 if [ "${1:-}" = "--content" ]; then want+=("${content_packages[@]}"); fi
+if [ "${1:-}" = "--web" ]; then want+=("${web_packages[@]}"); fi
+
+sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+# The web build unpacks the SDL2 family and freetype with apt-get source, which needs the mirror's source lists.
+src_list=/etc/apt/sources.list.d/lumora-web-src.sources
+if [ "${1:-}" = "--web" ] && [ ! -f "$src_list" ]; then
+  echo "Adding Debian's source package lists ($src_list)"
+  uris=$(grep -h -m1 '^URIs:' /etc/apt/sources.list.d/debian.sources 2>/dev/null | awk '{print $2}')
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  printf 'Types: deb-src\nURIs: %s\nSuites: %s %s-updates\nComponents: main\nSigned-By: %s\n' \
+    "${uris:-http://deb.debian.org/debian}" "$suite" "$suite" /usr/share/keyrings/debian-archive-keyring.gpg |
+    $sudo tee "$src_list" >/dev/null
+  $sudo apt-get update -qq
+fi
 
 missing=()
 for p in "${want[@]}"; do
@@ -30,7 +48,6 @@ for p in "${want[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
