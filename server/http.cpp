@@ -10,6 +10,7 @@
 #include "server/mailer.h"
 #include "server/reply.h"
 #include "server/sandbox_pictures.h"
+#include "server/static_files.h"
 
 namespace lumora::server {
 
@@ -137,6 +138,8 @@ GameServer::GameServer(const Settings& settings, Store& store, ServerLog& log)
       if (!picture) return void(res.status = 404);
       res.set_content(*picture, "image/bmp");
     });
+  // Last: every path that no route above takes.
+  if (!settings_.webRoot.empty()) addStaticRoute(*http_, settings_.webRoot);
   http_->setExceptionHandler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     log_.write("http: a request failed inside the server");
     res.status = 500;

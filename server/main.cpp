@@ -35,6 +35,7 @@ const char* kUsage =
     "  smtp-url, smtp-user, smtp-password, smtp-tls (none|try|require), mail-from, public-url, mail-interval\n"
     "  (the validation mail: its relay, sender, the address of this server in its link, seconds between two),\n"
     "  sandbox-pictures (yes|no: made-up profile pictures on /v3.2/ID/picture, for trying the game on a desktop),\n"
+    "  web-root (a folder served as static files on every other path: the browser version of the game),\n"
     "  sqlite-group-commit (yes|no), sqlite-sync (normal|full), sqlite-checkpoints (background|inline)\n";
 
 std::unique_ptr<lumora::server::Store> openStore(const lumora::server::Settings& s) {

@@ -91,6 +91,7 @@ bool applySetting(Settings& s, const std::string& name, const std::string& value
       {"public-url", text(s.publicUrl)},
       {"mail-interval", integer(s.mailInterval, 0, 86400 * 30)},
       {"log", text(s.log)},
+      {"web-root", text(s.webRoot)},
       {"geoip", text(s.geoip)},
   };
   const auto setter = setters.find(name);

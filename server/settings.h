@@ -43,6 +43,7 @@ struct Settings {
   std::string log;               // a file, else standard error
   std::string geoip;             // a MaxMind DB file: the location reply then tells where the caller is
   bool sandboxPictures = false;  // serve made-up profile pictures on the Graph API's path (for desktop tries)
+  std::string webRoot;           // a folder served as static files on every other path (the browser version)
 };
 
 // Sets one setting by its name; false with the reason when the name or value is not understood.

@@ -113,4 +113,8 @@ if [ ! -f "$out/assets-core.data" ] || [ ! -f "$out/assets-later.data" ] ||
       --js-output="$out/assets-$pack.js" >/dev/null)
   done
 fi
+# Gzip copies beside the large files, for the server to send to browsers that take gzip.
+for f in "$out"/lumora.js "$out"/lumora.wasm "$out"/assets-*.data "$out"/assets-*.js; do
+  if [ ! -f "$f.gz" ] || [ "$f" -nt "$f.gz" ]; then gzip -6 -k -f "$f"; fi
+done
 echo "web build: $out"

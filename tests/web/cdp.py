@@ -42,6 +42,8 @@ class Browser:
         self.session = None
 
     def close(self):
+        if self.proc is None:
+            return
         try:
             self.call("Browser.close", session=False)
         except Exception:
@@ -54,6 +56,7 @@ class Browser:
         os.close(self._to_browser)
         os.close(self._from_browser)
         self.log.close()
+        self.proc = None
         shutil.rmtree(self.profile, ignore_errors=True)
 
     # ---- the protocol ----

@@ -67,9 +67,14 @@
       }
       stats.durations.push(spent);
       if (stats.durations.length > 600) stats.durations.shift();
-      // A text field let go of the keyboard: so does the page.
+      // The page's input follows the game's text fields (a phone shows its keyboard only for a focus made
+      // during a touch, which focusKeyboard below does; elsewhere the focus here is enough).
       keyboardWanted = Module._lumora_web_wants_keyboard() === 1;
       if (!keyboardWanted && document.activeElement === keyboard) keyboard.blur();
+      if (keyboardWanted && document.activeElement !== keyboard) {
+        keyboard.value = " ";
+        keyboard.focus({ preventScroll: true });
+      }
     },
   };
 

@@ -1,0 +1,244 @@
+#!/usr/bin/env python3
+"""The browser version in Debian's headless Chromium, against lumora-server on SQLite serving it on loopback: the
+page loads, the splash shows, a new player goes through the age screen, the terms and the intro to the connect
+screen, connects by e-mail, spins, answers, reloads the page and finds the record kept. Touches go through the
+browser's touch emulation, the typing through its text input (as a phone's keyboard sends it).
+
+  browser_test.py --server BINARY --site FOLDER [--shots FOLDER] [--chromium PATH]
+
+Prints the figures it measured (first frame, worst frame, transfer sizes) as "figure NAME VALUE" lines."""
+
+import argparse
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cdp import Browser, BrowserError  # noqa: E402
+
+
+class Game:
+    """The game in a page: finds its buttons and taps them where a finger would."""
+
+    def __init__(self, browser):
+        self.b = browser
+
+    def started(self, timeout=30):
+        return self.b.wait_for("window.Module && Module.lumoraStats && Module.lumoraStats.firstFrame", timeout,
+                               "the first frame")
+
+    def scale(self):
+        # The game's pixels per CSS pixel.
+        return self.b.evaluate("(() => { const a = Module.arguments; const s = a[a.indexOf('--size') + 1];"
+                               " return parseInt(s) / window.innerWidth; })()")
+
+    def find(self, text):
+        spot = self.b.evaluate("UTF8ToString(Module.ccall('lumora_web_find', 'number', ['string'], [%s]))"
+                               % json.dumps(text))
+        if not spot:
+            return None
+        x, y = (float(v) for v in spot.split())
+        s = self.scale()
+        return x / s, y / s
+
+    def tap(self, text, timeout=15):
+        deadline = time.monotonic() + timeout
+        while True:
+            spot = self.find(text)
+            if spot:
+                self.b.tap(*spot)
+                time.sleep(0.1)
+                return
+            if time.monotonic() > deadline:
+                raise BrowserError("no button shows %r; buttons: %s; console:\n  %s" % (
+                    text, self.buttons(), "\n  ".join(self.b.console[-15:])))
+            time.sleep(0.1)
+
+    def buttons(self):
+        return json.loads(self.b.evaluate("UTF8ToString(Module._lumora_web_buttons())"))
+
+    def holds(self, check):
+        return self.b.evaluate("Module.ccall('lumora_web_expect', 'number', ['string'], [%s])" % json.dumps(check)) == 0
+
+    def expect(self, check, timeout=15):
+        deadline = time.monotonic() + timeout
+        while not self.holds(check):
+            if time.monotonic() > deadline:
+                raise BrowserError("%s does not hold; buttons: %s; console:\n  %s" % (
+                    check, self.buttons(), "\n  ".join(self.b.console[-15:])))
+            time.sleep(0.1)
+
+    def saved_record(self):
+        text = self.b.evaluate("(() => { try { return FS.readFile('/documents/game.json', {encoding: 'utf8'}); }"
+                               " catch (e) { return ''; } })()")
+        return json.loads(text) if text else {}
+
+    def persisted(self):
+        return self.b.evaluate("Module.lumoraPersisted || 0")
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start_server(binary, site, data):
+    port = free_port()
+    server = subprocess.Popen([binary, "--listen", "127.0.0.1", "--port", str(port), "--data", data,
+                               "--web-root", site, "--log", os.path.join(data, "server.log"),
+                               "--sandbox-pictures", "yes", "--requests-per-minute", "0"])
+    url = "http://127.0.0.1:%d/" % port
+    for _ in range(200):
+        try:
+            urllib.request.urlopen(url, timeout=1).read()
+            return server, url
+        except OSError:
+            if server.poll() is not None:
+                raise RuntimeError("lumora-server ended at once")
+            time.sleep(0.05)
+    raise RuntimeError("lumora-server does not answer on " + url)
+
+
+def transfer_sizes(site):
+    """What a first visit downloads before the splash (page, program, first assets) and in all."""
+    before = ["index.html", "lumora-page.js", "lumora.js", "lumora.wasm", "assets-core.js", "assets-core.data"]
+    later = ["assets-later.js", "assets-later.data", "manifest.webmanifest", "icon-192.png"]
+
+    def size(name):
+        gz = os.path.join(site, name + ".gz")
+        return os.path.getsize(gz if os.path.exists(gz) else os.path.join(site, name))
+
+    first = sum(size(n) for n in before)
+    return first, first + sum(size(n) for n in later)
+
+
+def new_player(b, g, url, shots):
+    b.navigate(url)
+    first_frame = g.started()
+    g.expect("expect-screen G_splash", timeout=5)
+    b.screenshot(os.path.join(shots, "540x960-splash.png"))
+    g.tap("Age 19+", timeout=20)
+    b.screenshot(os.path.join(shots, "540x960-terms.png"))
+    g.tap("Accept")
+    g.tap("L_continue", timeout=20)  # the intro verse
+    g.expect("expect-screen G_connect")
+    b.screenshot(os.path.join(shots, "540x960-connect.png"))
+    g.tap("Connect via Email")
+    g.expect("expect-screen G_emailReg")
+    for step, text in [("First Name", "John"), ("Last Name", "Smith"), ("Nickname", "Johnny"),
+                       ("Email Address", "john.web@example.com"), ("Confirm Email", "john.web@example.com")]:
+        g.expect("expect-log e-mail form step")
+        b.wait_for("document.activeElement && document.activeElement.id == 'keyboard'", 5,
+                   "the page's keyboard input to take the field (%s)" % step)
+        b.type_text(text)
+        time.sleep(0.2)
+        if step == "Nickname":
+            b.screenshot(os.path.join(shots, "540x960-email-form.png"))
+        g.tap("Next")
+    g.expect("expect-alert Email Connect Successful!")
+    g.tap("Okay")
+    g.expect("expect-screen G_title")
+    b.screenshot(os.path.join(shots, "540x960-title.png"))
+    g.tap("Play")
+    g.expect("expect-screen G_tutorial")
+    g.tap("L_continue", timeout=20)  # the first continue waits ten seconds
+    g.expect("expect-screen G_tutorial2")
+    g.tap("L_continue")
+    g.expect("expect-screen G_spin")
+    g.tap("L_spin", timeout=20)
+    g.expect("expect-screen G_question", timeout=20)
+    time.sleep(0.5)
+    b.screenshot(os.path.join(shots, "540x960-question.png"))
+    # Any of the four answers will do: the lowest-placed panes first.
+    answers = sorted((x for x in g.buttons() if x["text"] and "Show me" not in x["text"]), key=lambda x: -x["y"])
+    s = g.scale()
+    for answer in answers[:4]:
+        b.tap(answer["x"] / s, answer["y"] / s)
+        time.sleep(0.3)
+        if g.holds("expect-log answered"):
+            break
+    g.expect("expect-log answered")
+    b.screenshot(os.path.join(shots, "540x960-answered.png"))
+    return first_frame
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--server", required=True)
+    ap.add_argument("--site", required=True)
+    ap.add_argument("--shots", default=None)
+    ap.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
+    a = ap.parse_args()
+    work = tempfile.mkdtemp(prefix="lumora-browser-test-")
+    shots = a.shots or os.path.join(work, "shots")
+    os.makedirs(shots, exist_ok=True)
+    data = os.path.join(work, "data")
+    os.makedirs(data)
+    server, url = start_server(a.server, a.site, data)
+    b = None
+    try:
+        b = Browser(a.chromium)
+        b.open_page(540, 960)
+        g = Game(b)
+        first_frame = new_player(b, g, url, shots)
+        record = g.saved_record()
+        for field in ("DB_id", "nickName"):
+            if not record.get(field):
+                raise BrowserError("game.json has no %s after the registration: %s" % (field, sorted(record)))
+        # The save reaches IndexedDB before the page goes.
+        b.wait_for("Module.lumoraPersisted > 0 && !Module.lumoraSync", 10, "the documents to be kept in IndexedDB")
+        worst = b.evaluate("Module.lumoraStats.worst")
+        b.reload()
+        g.started()
+        kept = g.saved_record()
+        for field in ("DB_id", "nickName", "email"):
+            if kept.get(field) != record.get(field):
+                raise BrowserError("after the reload %s is %r, was %r" % (field, kept.get(field), record.get(field)))
+        g.expect("expect-screen G_title", timeout=20)  # a known player: no age screen again
+        b.screenshot(os.path.join(shots, "540x960-after-reload.png"))
+        warm_first_frame = b.evaluate("Module.lumoraStats.firstFrame")
+        b.close()
+
+        # A phone's CSS size, a new browser: the first screens fit.
+        b = Browser(a.chromium)
+        b.open_page(390, 844, scale=3)
+        g = Game(b)
+        b.navigate(url)
+        g.started()
+        b.screenshot(os.path.join(shots, "390x844-splash.png"))
+        g.tap("Age 19+", timeout=20)
+        b.screenshot(os.path.join(shots, "390x844-terms.png"))
+        g.tap("Accept")
+        g.tap("L_continue", timeout=20)
+        g.expect("expect-screen G_connect")
+        b.screenshot(os.path.join(shots, "390x844-connect.png"))
+
+        before, total = transfer_sizes(a.site)
+        print("figure first_frame_ms_cold %.0f" % first_frame)
+        print("figure first_frame_ms_warm %.0f" % warm_first_frame)
+        print("figure worst_frame_ms %.1f" % worst)
+        print("figure transfer_before_splash_bytes %d" % before)
+        print("figure transfer_total_bytes %d" % total)
+        print("screenshots in " + shots)
+        return 0
+    except BrowserError as e:
+        print("browser test failed: %s" % e, file=sys.stderr)
+        return 1
+    finally:
+        if b:
+            b.close()
+        server.terminate()
+        server.wait()
+        if not a.shots:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
