@@ -108,7 +108,8 @@ TEST_F(StaticFiles, NeverServesAPathOutsideTheFolderOrAHiddenName) {
 TEST_F(StaticFiles, TheGamesScriptsKeepTheirPaths) {
   auto res = get("/accessTriviaLumora/returnIPandLocation.php");
   ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
+  // The script's own answer (a request without its fields is refused by it), not the folder's.
+  EXPECT_NE(res->status, 404);
   EXPECT_NE(res->body, "<!doctype html>page");
   EXPECT_EQ(res->get_header_value("ETag"), "");
 }

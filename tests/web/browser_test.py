@@ -47,18 +47,32 @@ class Game:
         s = self.scale()
         return x / s, y / s
 
-    def tap(self, text, timeout=15):
+    def tap(self, text, timeout=15, retry=True):
+        """Taps the button that shows text once it is there. A screen that is still coming in may not take touches
+        yet: with retry, a button still there 2.5 s after a tap is tapped again."""
         deadline = time.monotonic() + timeout
         while True:
             spot = self.find(text)
             if spot:
                 self.b.tap(*spot)
                 time.sleep(0.1)
-                return
+                if not retry:
+                    return
+                settle = time.monotonic() + 2.5
+                while time.monotonic() < settle and self.find(text):
+                    time.sleep(0.1)
+                if not self.find(text) or time.monotonic() > deadline:
+                    return
+                continue
             if time.monotonic() > deadline:
                 raise BrowserError("no button shows %r; buttons: %s; console:\n  %s" % (
-                    text, self.buttons(), "\n  ".join(self.b.console[-15:])))
+                    text, self.buttons(), self.recent_log()))
             time.sleep(0.1)
+
+    def recent_log(self):
+        # The game's own lines, without the checks this test made.
+        lines = [line for line in self.b.console if "line 1: expect-" not in line and "|Q|" not in line]
+        return "\n  ".join(lines[-25:])
 
     def buttons(self):
         return json.loads(self.b.evaluate("UTF8ToString(Module._lumora_web_buttons())"))
@@ -71,7 +85,7 @@ class Game:
         while not self.holds(check):
             if time.monotonic() > deadline:
                 raise BrowserError("%s does not hold; buttons: %s; console:\n  %s" % (
-                    check, self.buttons(), "\n  ".join(self.b.console[-15:])))
+                    check, self.buttons(), self.recent_log()))
             time.sleep(0.1)
 
     def saved_record(self):
@@ -132,23 +146,25 @@ def new_player(b, g, url, shots):
     b.screenshot(os.path.join(shots, "540x960-connect.png"))
     g.tap("Connect via Email")
     g.expect("expect-screen G_emailReg")
-    for step, text in [("First Name", "John"), ("Last Name", "Smith"), ("Nickname", "Johnny"),
-                       ("Email Address", "john.web@example.com"), ("Confirm Email", "john.web@example.com")]:
-        g.expect("expect-log e-mail form step")
+    for n, (step, text) in enumerate([("First Name", "John"), ("Last Name", "Smith"), ("Nickname", "Johnny"),
+                                      ("Email Address", "john.web@example.com"),
+                                      ("Confirm Email", "john.web@example.com")], 1):
+        g.expect("expect-log e-mail form step %d: %s" % (n, step))
+        time.sleep(0.3)  # the step's field takes the keyboard
         b.wait_for("document.activeElement && document.activeElement.id == 'keyboard'", 5,
                    "the page's keyboard input to take the field (%s)" % step)
         b.type_text(text)
         time.sleep(0.2)
         if step == "Nickname":
             b.screenshot(os.path.join(shots, "540x960-email-form.png"))
-        g.tap("Next")
+        g.tap("Next", retry=False)
     g.expect("expect-alert Email Connect Successful!")
     g.tap("Okay")
     g.expect("expect-screen G_title")
     b.screenshot(os.path.join(shots, "540x960-title.png"))
     g.tap("Play")
     g.expect("expect-screen G_tutorial")
-    g.tap("L_continue", timeout=20)  # the first continue waits ten seconds
+    g.tap("L_continue", timeout=20, retry=False)  # the first continue waits ten seconds
     g.expect("expect-screen G_tutorial2")
     g.tap("L_continue")
     g.expect("expect-screen G_spin")
@@ -195,7 +211,9 @@ def main():
         # The save reaches IndexedDB before the page goes.
         b.wait_for("Module.lumoraPersisted > 0 && !Module.lumoraSync", 10, "the documents to be kept in IndexedDB")
         worst = b.evaluate("Module.lumoraStats.worst")
+        old_page = b.evaluate("performance.timeOrigin")
         b.reload()
+        b.wait_for("performance.timeOrigin != %r" % old_page, 20, "the reloaded page")
         g.started()
         kept = g.saved_record()
         for field in ("DB_id", "nickName", "email"):
