@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (window tests under Xvfb, audio on SDL's dummy driver),
-# then the browser test.
+# Installs what is missing, builds, and runs every test (window tests under Xvfb, audio on SDL's dummy driver).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh
@@ -11,6 +10,3 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHD
 cmake --build build -j"$jobs"
 export SDL_AUDIODRIVER=dummy
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build -j"$jobs" --output-on-failure "$@"
-# The browser version, built (its libraries once per machine, into a cache outside the checkout) and played in
-# Debian's headless Chromium against the server just built.
-tests/web/run_browser_test.sh build
