@@ -93,11 +93,32 @@ class MariadbInstance {
   }
 
   // Freezes the server, as a machine that hangs would (SIGSTOP), and lets it go on again.
+  // Freezes the server, and returns once every one of its threads has stopped: a stop signal is delivered when
+  // the threads are next scheduled, and on a busy machine a request sent at once could still be served.
   void pause() {
-    if (pid_ > 0) kill(pid_, SIGSTOP);
+    if (pid_ <= 0) return;
+    kill(pid_, SIGSTOP);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until && !allThreadsStopped())
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   void resume() {
     if (pid_ > 0) kill(pid_, SIGCONT);
+  }
+
+  // Whether every thread of the server is in the stopped state ('T' in /proc/PID/task/TID/stat).
+  bool allThreadsStopped() const {
+    std::error_code ec;
+    const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+      std::ifstream stat(task.path() / "stat");
+      std::string line;
+      std::getline(stat, line);
+      const size_t close = line.rfind(')');
+      if (close == std::string::npos || close + 2 >= line.size()) return false;
+      if (line[close + 2] != 'T' && line[close + 2] != 't') return false;
+    }
+    return !ec;
   }
 
   // Stops the server and waits for it.
