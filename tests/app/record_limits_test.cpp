@@ -7,30 +7,18 @@
 
 #include "app/game.h"
 #include "app/saved_game.h"
+#include "support/records.h"
 #include "support/script_run.h"
 #include "support/test_game.h"
 
 using namespace lumora;
+using lumora::testing::atTheGospelsFirstQuestion;
 using lumora::testing::runScript;
 using lumora::testing::ScriptResult;
 using lumora::testing::TempDir;
 using lumora::testing::TestGame;
 
 namespace {
-
-// A registered player for whom only The Gospels has questions left.
-json playerAtTheGospels() {
-  return {{"registration", 1},
-          {"auth_type", "email"},
-          {"agreeToTerms", "yes"},
-          {"shownTutorial", 1},
-          {"lives", 10},
-          {"goldCoins", 50},
-          {"numberOfQuestionsAnswered", 4},
-          {"numberOfQuestionsAnsweredRight", 2},
-          {"howManyQuestionsWereAnsweredLastTimeFreeGoldWasSpin", 4},
-          {"questionCounterPerCategory", {0, 471, 464, 479, 447, 1}}};
-}
 
 std::vector<std::string> alertTitles() {
   std::vector<std::string> out;
@@ -67,7 +55,7 @@ TEST(HostileRecord, ValuesOfTheWrongKindOrOutOfRangeStillPlayAQuestion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " = " + c.value.dump());
     TempDir dir;
-    json record = playerAtTheGospels();
+    json record = atTheGospelsFirstQuestion();
     record[c.field] = c.value;
     dir.write("docs/game.json", record.dump());
     const ScriptResult r = runScript(dir, "record_hostile_values.txt");
@@ -213,7 +201,7 @@ TEST(Saving, APlayerIsToldOnceThatProgressCannotBeSavedAndAgainIfItGoesOn) {
 
 TEST(Suspend, TheCountdownStandsStillInTheBackground) {
   TempDir dir;
-  dir.write("docs/game.json", playerAtTheGospels().dump());
+  dir.write("docs/game.json", atTheGospelsFirstQuestion().dump());
   const ScriptResult r = runScript(dir, "suspend_stops_countdown.txt");
   ASSERT_EQ(r.code, 0) << r.err;
   const json during = json::parse(dir.read("suspended.json"))["G"];
