@@ -59,7 +59,9 @@ using TouchHandler = std::function<bool(TouchEvent&)>;
 struct TextLayout {
   std::vector<std::string> lines;
   std::vector<float> lineWidths;
-  float width = 0, height = 0, lineHeight = 0;
+  std::vector<float> lineBaselines;  // from the top of the text: a line is as tall as the glyphs on it need
+  std::vector<bool> lineRightToLeft;  // each line reads the way its paragraph does
+  float width = 0, height = 0, lineHeight = 0;  // lineHeight: the line spacing of the text's own font
 };
 
 class Node : public std::enable_shared_from_this<Node> {

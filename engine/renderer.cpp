@@ -129,8 +129,10 @@ void Renderer::releaseCaches() {
   for (auto& [p, t] : images_)
     if (t) SDL_DestroyTexture(t);
   images_.clear();
-  for (auto& [k, t] : texts_)
+  for (auto& [k, t] : texts_) {
     if (t.texture) SDL_DestroyTexture(t.texture);
+    if (t.colour) SDL_DestroyTexture(t.colour);
+  }
   texts_.clear();
   if (circle_) SDL_DestroyTexture(circle_);
   circle_ = nullptr;
@@ -268,7 +270,7 @@ SDL_Texture* Renderer::circleTexture() {
   return circle_;
 }
 
-SDL_Texture* Renderer::textTexture(const Node& n, int& w, int& h) {
+const Renderer::TextTexture& Renderer::textTexture(const Node& n) {
   const TextLayout& layout = n.layout();
   const float boxWidth = n.contentWidth();
   std::string key = n.fontFile();
@@ -278,19 +280,26 @@ SDL_Texture* Renderer::textTexture(const Node& n, int& w, int& h) {
   auto it = texts_.find(key);
   if (it != texts_.end()) {
     it->second.lastUsed = frame_;
-    w = it->second.w;
-    h = it->second.h;
-    return it->second.texture;
+    return it->second;
   }
   TextTexture entry;
   entry.lastUsed = frame_;
   TTF_Font* font = openFont(n.fontFile(), n.drawnFontSize());
-  w = std::max(1, static_cast<int>(std::ceil(boxWidth)));
-  h = std::max(1, static_cast<int>(std::ceil(layout.height)));
+  const int w = std::max(1, static_cast<int>(std::ceil(boxWidth)));
+  const int h = std::max(1, static_cast<int>(std::ceil(layout.height)));
+  const auto upload = [&](SDL_Surface* s) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, s);
+    if (t) {
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      textureBytes_ += static_cast<size_t>(w) * h * 4;
+    }
+    return t;
+  };
   if (font && !n.text().empty()) {
     SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* colour = nullptr;  // colour emoji, made when a line has one
     if (block) {
-      SDL_FillRect(block, nullptr, 0);
+      SDL_FillRect(block, nullptr, 0x00FFFFFF);  // transparent white: glyph edges blend to white
       SDL_SetSurfaceBlendMode(block, SDL_BLENDMODE_NONE);
       // Each character from a font that has it, right-to-left runs in reading order.
       for (size_t i = 0; i < layout.lines.size(); ++i) {
@@ -298,14 +307,16 @@ SDL_Texture* Renderer::textTexture(const Node& n, int& w, int& h) {
         float x = 0;
         if (n.align == Align::Center) x = (boxWidth - layout.lineWidths[i]) / 2;
         if (n.align == Align::Right) x = boxWidth - layout.lineWidths[i];
-        drawTextLine(n.fontFile(), n.fontSize(), layout.lines[i], block, nullptr, static_cast<int>(std::lround(x)),
-                     static_cast<int>(std::lround(layout.lineHeight * static_cast<float>(i))));
+        drawTextLine(n.fontFile(), n.drawnFontSize(), layout.lines[i],
+                     layout.lineRightToLeft[i] ? TextDirection::RightToLeft : TextDirection::LeftToRight, block,
+                     &colour, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(layout.lineBaselines[i])));
       }
-      entry.texture = SDL_CreateTextureFromSurface(sdl_, block);
+      entry.texture = upload(block);
       SDL_FreeSurface(block);
-      if (entry.texture) {
-        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-        textureBytes_ += static_cast<size_t>(w) * h * 4;
+      if (colour) {
+        SDL_SetSurfaceBlendMode(colour, SDL_BLENDMODE_NONE);
+        entry.colour = upload(colour);
+        SDL_FreeSurface(colour);
       }
     }
   }
@@ -315,18 +326,18 @@ SDL_Texture* Renderer::textTexture(const Node& n, int& w, int& h) {
   if (texts_.size() > 1500) {
     for (auto t = texts_.begin(); t != texts_.end();) {
       if (frame_ - t->second.lastUsed > 120) {
-        if (t->second.texture) {
-          SDL_DestroyTexture(t->second.texture);
-          textureBytes_ -= std::min(textureBytes_, static_cast<size_t>(t->second.w) * t->second.h * 4);
-        }
+        for (SDL_Texture* tex : {t->second.texture, t->second.colour})
+          if (tex) {
+            SDL_DestroyTexture(tex);
+            textureBytes_ -= std::min(textureBytes_, static_cast<size_t>(t->second.w) * t->second.h * 4);
+          }
         t = texts_.erase(t);
       } else {
         ++t;
       }
     }
   }
-  texts_[key] = entry;
-  return entry.texture;
+  return texts_[key] = entry;
 }
 
 void Renderer::drawNode(const Node& n, const Affine& parent, float parentAlpha) {
@@ -422,10 +433,16 @@ void Renderer::drawNode(const Node& n, const Affine& parent, float parentAlpha) 
     }
     case Kind::Text: {
       if (n.text().empty()) break;
-      int w = 0, h = 0;
-      if (SDL_Texture* t = textTexture(n, w, h)) {
+      const TextTexture& t = textTexture(n);
+      const float x2 = r.x1 + static_cast<float>(t.w), y2 = r.y1 + static_cast<float>(t.h);
+      if (t.texture) {
         const SDL_Color c = toSdl(n.fill.top, alpha);
-        addQuad(t, m, r.x1, r.y1, r.x1 + static_cast<float>(w), r.y1 + static_cast<float>(h), c, c);
+        addQuad(t.texture, m, r.x1, r.y1, x2, y2, c, c);
+      }
+      // Colour emoji in their own colours, faded with the text.
+      if (t.colour) {
+        const SDL_Color c = toSdl({1, 1, 1, n.fill.top.a}, alpha);
+        addQuad(t.colour, m, r.x1, r.y1, x2, y2, c, c);
       }
       break;
     }

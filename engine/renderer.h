@@ -71,7 +71,6 @@ class Renderer {
   void addStrokeLoop(const Affine& m, const std::vector<SDL_FPoint>& outline, float width, SDL_Color color,
                      bool closed);
   SDL_Texture* imageTexture(const std::string& path);
-  SDL_Texture* textTexture(const Node& n, int& w, int& h);
   SDL_Texture* circleTexture();
 
   SDL_Renderer* sdl_;
@@ -80,10 +79,12 @@ class Renderer {
   size_t usedBatches_ = 0;
   std::unordered_map<std::string, SDL_Texture*> images_;
   struct TextTexture {
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  // white glyphs, tinted with the text's colour
+    SDL_Texture* colour = nullptr;   // colour glyphs, drawn as they are; only for texts that have some
     int w = 0, h = 0;
     std::uint64_t lastUsed = 0;
   };
+  const TextTexture& textTexture(const Node& n);
   std::unordered_map<std::string, TextTexture> texts_;
   std::uint64_t frame_ = 0;
   SDL_Texture* circle_ = nullptr;

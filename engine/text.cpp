@@ -55,8 +55,18 @@ char32_t codePoint(const std::string& s, size_t i, size_t n) {
   }
 }
 
-// The little of the Unicode bidirectional classes that names need.
-enum class Dir { L, R, Number, Neutral, Mark };
+// The little of the Unicode bidirectional classes that names need. Control: the embedding, override and
+// isolate controls, which are never drawn.
+enum class Dir { L, R, Number, Neutral, Mark, Control };
+
+constexpr char32_t kLrm = 0x200E, kRlm = 0x200F, kAlm = 0x061C;
+constexpr char32_t kLre = 0x202A, kRle = 0x202B, kPdf = 0x202C, kLro = 0x202D, kRlo = 0x202E;
+constexpr char32_t kLri = 0x2066, kRli = 0x2067, kFsi = 0x2068, kPdi = 0x2069;
+
+// Characters that steer the ordering and have no glyph of their own.
+bool isInvisible(char32_t c) {
+  return c == kLrm || c == kRlm || c == kAlm || (c >= kLre && c <= kRlo) || (c >= kLri && c <= kPdi);
+}
 
 bool isArabic(char32_t c) {
   return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x0870 && c <= 0x08FF) ||
@@ -75,6 +85,9 @@ bool isMark(char32_t c) {
 }
 
 Dir direction(char32_t c) {
+  if (c == kLrm) return Dir::L;
+  if (c == kRlm || c == kAlm) return Dir::R;
+  if ((c >= kLre && c <= kRlo) || (c >= kLri && c <= kPdi)) return Dir::Control;
   if (isMark(c)) return Dir::Mark;
   if ((c >= '0' && c <= '9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9)) return Dir::Number;
   if (isArabic(c) || isHebrew(c)) return Dir::R;
@@ -110,7 +123,8 @@ struct Run {
 
 struct Face {
   TTF_Font* font = nullptr;
-  float scale = 1;  // fixed-size fonts are drawn scaled to the text's height
+  float scale = 1;     // fixed-size fonts are drawn scaled to the text's height
+  bool fixed = false;  // colour emoji come in fixed sizes: their glyphs keep their own colours
 };
 
 // The text's own font and its fallbacks, at one size.
@@ -135,14 +149,19 @@ class Faces {
   int choose(char32_t c, bool wantsColour) const {
     if (wantsColour)
       for (int i = 1; i < count(); ++i)
-        if (faces_[static_cast<size_t>(i)].scale != 1 && has(i, c)) return i;
+        if (faces_[static_cast<size_t>(i)].fixed && has(i, c)) return i;
     for (int i = 0; i < count(); ++i)
       if (has(i, c)) return i;
     return 0;
   }
+  // How far the font reaches above and below the baseline, in pixels of the text.
   float ascent(int i) const {
     const Face& f = faces_[static_cast<size_t>(i)];
     return f.font ? static_cast<float>(TTF_FontAscent(f.font)) * f.scale : size_;
+  }
+  float descent(int i) const {
+    const Face& f = faces_[static_cast<size_t>(i)];
+    return f.font ? static_cast<float>(-TTF_FontDescent(f.font)) * f.scale : size_ * 0.2f;
   }
 
  private:
@@ -153,6 +172,7 @@ class Faces {
       const float h = static_cast<float>(TTF_FontHeight(f.font));
       const float target = faces_.empty() || !faces_[0].font ? size_ * 1.2f : height_;
       if (h > 0) f.scale = target / h;
+      f.fixed = true;
     }
     return f;
   }
@@ -162,9 +182,43 @@ class Faces {
   std::vector<std::string> files_;
 };
 
-// Splits a line into runs of one font and one direction, and puts them in the order they are seen, left to
-// right. Within a run that reads right to left the shaper puts the glyphs in order.
-std::vector<Run> runsOf(const Faces& faces, const std::string& line) {
+// Calls fn with each code point of s and the byte range it takes.
+template <typename Fn>
+void forEachCodePoint(const std::string& s, Fn fn) {
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = utf8Length(static_cast<unsigned char>(s[i]));
+    fn(codePoint(s, i, n), i, std::min(n, s.size() - i));
+    i += n;
+  }
+}
+
+// The level a paragraph reads at (0: left to right, 1: right to left): that of its first letter or direction
+// mark, skipping what stands between an isolate and its end; left to right when it has none.
+int baseLevel(const std::string& paragraph) {
+  int isolates = 0, level = -1;
+  forEachCodePoint(paragraph, [&](char32_t c, size_t, size_t) {
+    if (level >= 0) return;
+    if (c == kLri || c == kRli || c == kFsi) {
+      ++isolates;
+    } else if (c == kPdi) {
+      isolates = std::max(0, isolates - 1);
+    } else if (isolates == 0) {
+      const Dir d = direction(c);
+      if (d == Dir::L || d == Dir::R) level = d == Dir::R ? 1 : 0;
+    }
+  });
+  return std::max(level, 0);
+}
+
+int levelFor(TextDirection d, const std::string& line) {
+  if (d == TextDirection::Auto) return baseLevel(line);
+  return d == TextDirection::RightToLeft ? 1 : 0;
+}
+
+// Splits a line of a paragraph at the given level into runs of one font and one direction, and puts them in
+// the order they are seen, left to right. Within a run that reads right to left the shaper puts the glyphs in
+// order. Direction marks and controls steer the order and are left out of the runs.
+std::vector<Run> runsOf(const Faces& faces, const std::string& line, int base) {
   struct Char {
     char32_t c;
     size_t at, len;
@@ -173,34 +227,49 @@ std::vector<Run> runsOf(const Faces& faces, const std::string& line) {
     int way = 0;  // letters and numbers: 1 when they read right to left (numbers after such letters)
   };
   std::vector<Char> chars;
-  for (size_t i = 0; i < line.size();) {
-    const size_t n = utf8Length(static_cast<unsigned char>(line[i]));
-    const char32_t c = codePoint(line, i, n);
-    chars.push_back({c, i, std::min(n, line.size() - i), direction(c)});
-    i += n;
-  }
+  // Overrides make what they enclose read one way; embeddings and isolates end an override inside them.
+  struct Pushed {
+    Dir override;  // L, R or Neutral for none
+    bool isolate;
+  };
+  std::vector<Pushed> stack;
+  forEachCodePoint(line, [&](char32_t c, size_t at, size_t len) {
+    Dir d = direction(c);
+    if (d == Dir::Control) {
+      if (c == kPdf) {
+        if (!stack.empty() && !stack.back().isolate) stack.pop_back();
+      } else if (c == kPdi) {
+        while (!stack.empty() && !stack.back().isolate) stack.pop_back();
+        if (!stack.empty()) stack.pop_back();
+      } else {
+        const Dir o = c == kLro ? Dir::L : c == kRlo ? Dir::R : Dir::Neutral;
+        stack.push_back({o, c == kLri || c == kRli || c == kFsi});
+      }
+    } else if (!stack.empty() && stack.back().override != Dir::Neutral && d != Dir::Mark && !isInvisible(c)) {
+      d = stack.back().override;
+    }
+    chars.push_back({c, at, len, d});
+  });
   // Fonts, character by character; a mark stays with its character, and a neutral with the font before it
   // when that font has it, so runs stay whole.
   for (size_t k = 0; k < chars.size(); ++k) {
     Char& ch = chars[k];
+    const int before = k > 0 ? chars[k - 1].font : 0;
+    if (isInvisible(ch.c)) {
+      ch.font = before;
+      continue;
+    }
     const bool colour = k + 1 < chars.size() && chars[k + 1].c == 0xFE0F;
     // A word in a fallback font stays in it while that font has its letters (Greek in a Latin font that has a
     // few Greek letters would otherwise mix two faces).
-    const int before = k > 0 ? chars[k - 1].font : 0;
     const bool staysInFallback = before != 0 && ch.c >= 0x80 && ch.dir != Dir::Neutral && faces.has(before, ch.c);
     if (k > 0 && (ch.dir == Dir::Mark || staysInFallback || (ch.dir == Dir::Neutral && faces.has(before, ch.c))))
       ch.font = before;
     else
       ch.font = faces.choose(ch.c, colour || ch.c >= 0x1F000);
   }
-  // Levels: the paragraph reads the way its first letter does; letters of the other way, and numbers within
-  // right-to-left text, are embedded one level up; neutrals between two of the same way go with them.
-  int base = 0;
-  for (const Char& ch : chars)
-    if (ch.dir == Dir::L || ch.dir == Dir::R) {
-      base = ch.dir == Dir::R ? 1 : 0;
-      break;
-    }
+  // Levels: letters of the other way than the paragraph's, and numbers within right-to-left text, are
+  // embedded one level up; neutrals between two of the same way go with them.
   const auto strongLevel = [base](Dir d) { return d == Dir::R ? 1 : (base == 1 ? 2 : 0); };
   Dir lastStrong = base ? Dir::R : Dir::L;
   for (Char& ch : chars) {
@@ -215,9 +284,10 @@ std::vector<Run> runsOf(const Faces& faces, const std::string& line) {
     }
   }
   for (size_t k = 0; k < chars.size(); ++k) {
-    if (chars[k].dir != Dir::Neutral && chars[k].dir != Dir::Mark) continue;
-    if (chars[k].dir == Dir::Mark && k > 0) {
-      chars[k].level = chars[k - 1].level;
+    const Dir d = chars[k].dir;
+    if (d != Dir::Neutral && d != Dir::Mark && d != Dir::Control) continue;
+    if (d != Dir::Neutral) {
+      chars[k].level = k > 0 ? chars[k - 1].level : base;
       continue;
     }
     // The way of the nearest letter or number on each side.
@@ -234,6 +304,7 @@ std::vector<Run> runsOf(const Faces& faces, const std::string& line) {
   // Runs in logical order, then reversed level by level, highest first.
   std::vector<Run> runs;
   for (const Char& ch : chars) {
+    if (isInvisible(ch.c)) continue;
     if (runs.empty() || runs.back().font != ch.font || runs.back().level != ch.level) {
       runs.push_back({"", ch.font, ch.level, "Zyyy"});
     }
@@ -277,23 +348,61 @@ float runWidth(const Faces& faces, const Run& r) {
   return 0;
 }
 
+// How far the glyphs of a text reach above and below the baseline, in the font's own pixels.
+struct Ink {
+  int above = 0, below = 0;
+};
+Ink inkOf(TTF_Font* f, const std::string& text, bool beyondAsciiOnly) {
+  Ink ink;
+  forEachCodePoint(text, [&](char32_t c, size_t, size_t) {
+    int miny = 0, maxy = 0;
+    if ((beyondAsciiOnly && c < 0x80) || TTF_GlyphMetrics32(f, c, nullptr, nullptr, &miny, &maxy, nullptr) != 0)
+      return;
+    ink.above = std::max(ink.above, maxy);
+    ink.below = std::max(ink.below, -miny);
+  });
+  return ink;
+}
+
+bool isAscii(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A line's width, and how far it reaches above and below its baseline: as far as the text's own font does,
+// and further where the glyphs of characters beyond ASCII need it, in whichever font draws them (Cyrillic
+// from Noto Sans under a Latin font with a short ascent, accented capitals, emoji).
+struct LineBox {
+  float width = 0, above = 0, below = 0;
+};
+
 struct Measurer {
   const Faces& faces;
   float size = 16;
-  float width(const std::string& s) const {
-    if (s.empty()) return 0;
-    if (faces[0].font) {
-      // Plain ASCII is one left-to-right run in the text's own font: measured at once.
-      const bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-      if (ascii) return runWidth(faces, Run{s, 0, 0, "Latn"});
-      float w = 0;
-      for (const Run& r : runsOf(faces, s)) w += runWidth(faces, r);
-      return w;
+  int base = 0;  // the level of the paragraph being laid out
+  LineBox box(const std::string& s, bool withInk) const {
+    LineBox b{0, faces.ascent(0), faces.descent(0)};
+    if (s.empty()) return b;
+    if (!faces[0].font) {
+      size_t count = 0;
+      forEachCodePoint(s, [&](char32_t, size_t, size_t) { ++count; });
+      b.width = static_cast<float>(count) * size * 0.55f;
+      return b;
     }
-    size_t count = 0;
-    for (size_t i = 0; i < s.size(); i += utf8Length(static_cast<unsigned char>(s[i]))) ++count;
-    return static_cast<float>(count) * size * 0.55f;
+    // Plain ASCII is one left-to-right run in the text's own font: measured at once.
+    if (isAscii(s)) {
+      b.width = runWidth(faces, Run{s, 0, 0, "Latn"});
+      return b;
+    }
+    for (const Run& r : runsOf(faces, s, base)) {
+      b.width += runWidth(faces, r);
+      if (!withInk || !faces[r.font].font) continue;
+      const Ink ink = inkOf(faces[r.font].font, r.text, true);
+      b.above = std::max(b.above, static_cast<float>(ink.above) * faces[r.font].scale);
+      b.below = std::max(b.below, static_cast<float>(ink.below) * faces[r.font].scale);
+    }
+    return b;
   }
+  float width(const std::string& s) const { return box(s, false).width; }
 };
 
 // Breaks one paragraph (no line feeds) into lines no wider than maxWidth.
@@ -380,50 +489,79 @@ TextLayout layoutText(const std::string& fontFile, float size, const std::string
   size_t start = 0;
   while (true) {
     size_t nl = text.find('\n', start);
-    wrapParagraph(m, text.substr(start, nl == std::string::npos ? std::string::npos : nl - start), wrapWidth,
-                  out);
+    const std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    // The paragraph's direction holds for each of its lines, whatever letter a line starts with.
+    m.base = baseLevel(para);
+    wrapParagraph(m, para, wrapWidth, out);
+    out.lineRightToLeft.resize(out.lines.size(), m.base == 1);
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
   out.lineHeight = faces[0].font ? static_cast<float>(TTF_FontLineSkip(faces[0].font)) : size * 1.2f;
-  for (const auto& line : out.lines) {
-    out.lineWidths.push_back(m.width(line));
-    out.width = std::max(out.width, out.lineWidths.back());
+  const float ascent = faces.ascent(0), descent = faces.descent(0);
+  float top = 0;
+  for (size_t i = 0; i < out.lines.size(); ++i) {
+    m.base = out.lineRightToLeft[i] ? 1 : 0;
+    const LineBox b = m.box(out.lines[i], true);
+    out.lineWidths.push_back(b.width);
+    out.width = std::max(out.width, b.width);
+    // A line whose glyphs reach further than the font's own makes room for them, so nothing is cut and the
+    // lines around it keep clear.
+    const float above = std::max(0.0f, std::ceil(b.above - ascent)), below = std::max(0.0f, std::ceil(b.below - descent));
+    out.lineBaselines.push_back(top + above + ascent);
+    top += out.lineHeight + above + below;
   }
-  out.height = out.lineHeight * static_cast<float>(out.lines.size());
+  out.height = top;
   return out;
 }
 
 void setFallbackFonts(std::vector<std::string> files) { fallbackFiles() = std::move(files); }
 
-std::vector<TextRun> textRuns(const std::string& fontFile, float size, const std::string& line) {
+TextDirection paragraphDirection(const std::string& paragraph) {
+  return baseLevel(paragraph) ? TextDirection::RightToLeft : TextDirection::LeftToRight;
+}
+
+std::vector<TextRun> textRuns(const std::string& fontFile, float size, const std::string& line,
+                              TextDirection direction) {
   const Faces faces(fontFile, size);
   std::vector<TextRun> out;
-  for (const Run& r : runsOf(faces, line)) out.push_back({r.text, faces.file(r.font), r.level % 2 == 1});
+  for (const Run& r : runsOf(faces, line, levelFor(direction, line)))
+    out.push_back({r.text, faces.file(r.font), r.level % 2 == 1});
   return out;
 }
 
-bool drawTextLine(const std::string& fontFile, float size, const std::string& line, SDL_Surface* plain,
-                  SDL_Surface* colour, int x, int y) {
+bool drawTextLine(const std::string& fontFile, float size, const std::string& line, TextDirection direction,
+                  SDL_Surface* plain, SDL_Surface** colour, int x, int y) {
   const Faces faces(fontFile, size);
   bool coloured = false;
-  if (!faces[0].font || line.empty()) return coloured;
-  const float baseline = faces.ascent(0);
+  if (!faces[0].font || line.empty() || !plain) return coloured;
   float pen = static_cast<float>(x);
-  for (const Run& r : runsOf(faces, line)) {
+  for (const Run& r : runsOf(faces, line, levelFor(direction, line))) {
     TTF_Font* f = prepare(faces, r);
-    const float scale = faces[r.font].scale;
+    const Face& face = faces[r.font];
     SDL_Surface* s = f ? TTF_RenderUTF8_Blended(f, r.text.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
     if (!s) continue;
-    const int w = static_cast<int>(std::lround(static_cast<float>(s->w) * scale));
-    const int h = static_cast<int>(std::lround(static_cast<float>(s->h) * scale));
-    SDL_Rect dst{static_cast<int>(std::lround(pen)),
-                 y + static_cast<int>(std::lround(baseline - faces.ascent(r.font))), w, h};
+    const int w = static_cast<int>(std::lround(static_cast<float>(s->w) * face.scale));
+    const int h = static_cast<int>(std::lround(static_cast<float>(s->h) * face.scale));
+    // SDL_ttf moves a run down in its picture by as much as its tallest glyph rises above the font's ascent.
+    int rise = 0;
+    if (s->h > TTF_FontHeight(f))
+      rise = std::clamp(inkOf(f, r.text, false).above - TTF_FontAscent(f), 0, s->h - TTF_FontHeight(f));
+    const float baseline = static_cast<float>(TTF_FontAscent(f) + rise) * face.scale;
+    SDL_Rect dst{static_cast<int>(std::lround(pen)), y - static_cast<int>(std::lround(baseline)), w, h};
     // Colour glyphs keep their colours: they go to their own layer, which the text's colour does not tint.
-    SDL_Surface* into = scale != 1 && colour ? colour : plain;
-    coloured = coloured || into == colour;
-    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-    if (scale != 1)
+    // Plain glyphs blend into their layer, so that runs whose pictures overlap do not cut each other.
+    SDL_Surface* into = plain;
+    if (face.fixed && colour) {
+      if (!*colour) {
+        *colour = SDL_CreateRGBSurfaceWithFormat(0, plain->w, plain->h, 32, plain->format->format);
+        if (*colour) SDL_FillRect(*colour, nullptr, 0);
+      }
+      if (*colour) into = *colour;
+    }
+    coloured = coloured || into != plain;
+    SDL_SetSurfaceBlendMode(s, into == plain ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    if (face.scale != 1)
       SDL_BlitScaled(s, nullptr, into, &dst);
     else
       SDL_BlitSurface(s, nullptr, into, &dst);

@@ -19,20 +19,29 @@ TextLayout layoutText(const std::string& fontFile, float size, const std::string
 // fixed sizes (colour emoji) is scaled to the text's height.
 void setFallbackFonts(std::vector<std::string> files);
 
+// The way a paragraph reads. Auto: the way of its first letter (or direction mark), left to right when it
+// has none.
+enum class TextDirection { Auto, LeftToRight, RightToLeft };
+TextDirection paragraphDirection(const std::string& paragraph);
+
 // A piece of a line in one font and one direction; the text is in reading order.
 struct TextRun {
   std::string text;
   std::string fontFile;
   bool rightToLeft = false;
 };
-// The runs that a line is drawn in, from left to right.
-std::vector<TextRun> textRuns(const std::string& fontFile, float size, const std::string& line);
+// The runs that a line of a paragraph of the given direction is drawn in, from left to right. Direction
+// marks and embedding controls take part in the ordering but are in no run.
+std::vector<TextRun> textRuns(const std::string& fontFile, float size, const std::string& line,
+                              TextDirection direction = TextDirection::Auto);
 
-// Draws one line of a layout with its top-left corner at (x, y): each character in the first font that has it,
-// right-to-left scripts in reading order (HarfBuzz shapes each run, so Arabic letters join). Glyphs are white in
-// plain, to be tinted; colour glyphs go to colour when it is given, else to plain. True when colour was drawn.
-bool drawTextLine(const std::string& fontFile, float size, const std::string& line, SDL_Surface* plain,
-                  SDL_Surface* colour, int x, int y);
+// Draws one line of a layout, starting at x, on the baseline y: each character in the first font that has it,
+// right-to-left runs in reading order (HarfBuzz shapes each run, so Arabic letters join and brackets mirror).
+// Glyphs go to plain in white, to be tinted (clear it to transparent white, so that edges stay white). Colour
+// glyphs go to *colour when colour is given, made on first need as large as plain, else to plain. True when
+// colour was drawn.
+bool drawTextLine(const std::string& fontFile, float size, const std::string& line, TextDirection direction,
+                  SDL_Surface* plain, SDL_Surface** colour, int x, int y);
 
 // The opened font for a file and pixel size, or nullptr. Fonts stay open until closeFonts().
 TTF_Font* openFont(const std::string& fontFile, float size);

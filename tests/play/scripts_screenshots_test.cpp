@@ -32,7 +32,15 @@ struct Shot {
 
 // True when every character of the text comes from a font that has it.
 bool everyGlyphProvided(const engine::Node& n) {
-  for (const auto& run : engine::textRuns(n.fontFile(), n.fontSize(), n.text())) {
+  const engine::TextLayout& l = n.layout();
+  std::vector<engine::TextRun> runs;
+  for (size_t i = 0; i < l.lines.size(); ++i) {
+    const auto line = engine::textRuns(n.fontFile(), n.fontSize(), l.lines[i],
+                                       l.lineRightToLeft[i] ? engine::TextDirection::RightToLeft
+                                                            : engine::TextDirection::LeftToRight);
+    runs.insert(runs.end(), line.begin(), line.end());
+  }
+  for (const auto& run : runs) {
     TTF_Font* f = engine::openFont(run.fontFile, n.fontSize());
     if (!f) return false;
     for (size_t i = 0; i < run.text.size();) {
@@ -78,6 +86,17 @@ TEST(ScriptsScreenshots, NamesInOtherScriptsDraw) {
        [](TestGame& t) {
          MessageParams p;
          p.text = "Σοφία, Дарья, דוד, فاطمة, 李娜 🎉🙏";
+         p.choices = {std::string("Okay"), std::monostate{}};
+         displayMessage(p);
+         t.advance(600);
+       }},
+      // A name with a bracket in a right-to-left paragraph, and a Greek paragraph whose second line begins
+      // with Arabic words: each line reads its paragraph's way.
+      {"message_paragraphs_scripts",
+       {"محمد (Ali)"},
+       [](TestGame& t) {
+         MessageParams p;
+         p.text = "محمد (Ali)\nΗ Ελένη έγραψε στη φίλη της فاطمة علي ένα γράμμα";
          p.choices = {std::string("Okay"), std::monostate{}};
          displayMessage(p);
          t.advance(600);
