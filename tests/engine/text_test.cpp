@@ -334,3 +334,20 @@ TEST_F(Scripts, BracketsMirrorInRightToLeftText) {
     EXPECT_EQ(inkOf(close, TextDirection::RightToLeft), inkOf(open, TextDirection::LeftToRight)) << close;
   }
 }
+
+TEST_F(Scripts, ThePlayersTextSizeDrawsAsLaidOut) {
+  const auto inkHeight = [](float scale) {
+    engine::setTextScale(scale);
+    Screen screen(300, 100);
+    auto root = engine::newGroup(nullptr);
+    engine::newText(root.get(), "Lydia Ωμέγα", 0, 0, 0, kKristi, 30);
+    screen.draw(*root);
+    int top = 100, bottom = -1;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (screen.at(x, y).r > 64) top = std::min(top, y), bottom = std::max(bottom, y);
+    engine::setTextScale(1);
+    return bottom - top;
+  };
+  EXPECT_NEAR(inkHeight(1.3f), 1.3f * inkHeight(1), 3);
+}
