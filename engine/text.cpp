@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -215,17 +216,134 @@ int levelFor(TextDirection d, const std::string& line) {
   return d == TextDirection::RightToLeft ? 1 : 0;
 }
 
+// One character of a line on its way into a run.
+struct Char {
+  char32_t c;
+  size_t at, len;
+  Dir dir;
+  int font = 0, level = 0;
+  int way = 0;  // letters and numbers: 1 when they read right to left (numbers after such letters)
+};
+
+bool opensIsolate(char32_t c) { return c == kLri || c == kRli || c == kFsi; }
+
+// The closing bracket of an opening one, or 0.
+char32_t closingBracket(char32_t c) {
+  switch (c) {
+    case '(': return ')';
+    case '[': return ']';
+    case '{': return '}';
+    case 0xFF08: return 0xFF09;
+    case 0xFF3B: return 0xFF3D;
+    case 0xFF5B: return 0xFF5D;
+    default: return 0;
+  }
+}
+
+// The least level above the given one that reads left to right (odd 0) or right to left (odd 1).
+int levelAbove(int level, int odd) { return (level + 1) % 2 == odd ? level + 1 : level + 2; }
+
+// Gives the characters from begin to end their levels within an embedding at the given level: letters of the
+// other way, and numbers after right-to-left letters, go up a level; neutrals between two of the same way go
+// with them, others take the embedding's way. What an isolate holds is laid out on its own a level up, and
+// counts as one neutral outside; partner joins each isolate's start and end.
+void resolveLevels(std::vector<Char>& chars, const std::string& line, const std::vector<size_t>& partner,
+                   size_t begin, size_t end, int level) {
+  const int odd = level % 2;
+  const auto strongLevel = [&](Dir d) { return (d == Dir::R) == (odd == 1) ? level : level + 1; };
+  Dir lastStrong = odd ? Dir::R : Dir::L;
+  for (size_t k = begin; k < end; ++k) {
+    Char& ch = chars[k];
+    if (opensIsolate(ch.c)) {
+      const size_t close = std::min(partner[k], end);
+      int inner = ch.c == kRli ? 1 : 0;
+      if (ch.c == kFsi) {
+        const size_t from = ch.at + ch.len, to = close < chars.size() ? chars[close].at : line.size();
+        inner = baseLevel(line.substr(from, to - from));
+      }
+      resolveLevels(chars, line, partner, k + 1, close, levelAbove(level, inner));
+      k = close;
+      continue;
+    }
+    if (ch.dir == Dir::L || ch.dir == Dir::R) {
+      lastStrong = ch.dir;
+      ch.level = strongLevel(ch.dir);
+      ch.way = ch.dir == Dir::R;
+    } else if (ch.dir == Dir::Number) {
+      ch.level = lastStrong == Dir::R ? strongLevel(Dir::R) + 1 : strongLevel(Dir::L);
+      ch.way = lastStrong == Dir::R;
+    }
+  }
+  // The way of the nearest letter or number from j on, stepping over isolates.
+  const auto way = [&](long j, long step) -> int {
+    for (; j >= static_cast<long>(begin) && j < static_cast<long>(end); j += step) {
+      const size_t u = static_cast<size_t>(j);
+      if (step > 0 && opensIsolate(chars[u].c)) {
+        j = static_cast<long>(std::min(partner[u], end));
+      } else if (step < 0 && chars[u].c == kPdi && partner[u] < u) {
+        j = static_cast<long>(partner[u]);
+      } else if (chars[u].dir == Dir::L || chars[u].dir == Dir::R || chars[u].dir == Dir::Number) {
+        return chars[u].way;
+      }
+    }
+    return odd;
+  };
+  // Paired brackets go the way of what they hold, or of the text before them when what they hold reads the
+  // other way, so that the two halves of a pair face each other.
+  std::vector<std::pair<size_t, size_t>> pairs;
+  std::vector<size_t> openers;
+  for (size_t k = begin; k < end; ++k) {
+    if (opensIsolate(chars[k].c)) {
+      k = std::min(partner[k], end);
+    } else if (chars[k].dir == Dir::Neutral && closingBracket(chars[k].c)) {
+      openers.push_back(k);
+    } else if (chars[k].dir == Dir::Neutral) {
+      for (size_t i = openers.size(); i-- > 0;)
+        if (closingBracket(chars[openers[i]].c) == chars[k].c) {
+          pairs.push_back({openers[i], k});
+          openers.resize(i);
+          break;
+        }
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
+  for (const auto& [open, close] : pairs) {
+    bool same = false, other = false;
+    for (size_t j = open + 1; j < close; ++j) {
+      const Dir d = chars[j].dir;
+      if (opensIsolate(chars[j].c))
+        j = std::min(partner[j], close);
+      else if (d == Dir::L || d == Dir::R || d == Dir::Number)
+        (chars[j].way == odd ? same : other) = true;
+    }
+    if (!same && !other) continue;
+    const int to = same ? odd : (way(static_cast<long>(open) - 1, -1) == odd ? odd : 1 - odd);
+    for (const size_t b : {open, close}) {
+      chars[b].dir = to ? Dir::R : Dir::L;
+      chars[b].level = strongLevel(chars[b].dir);
+      chars[b].way = to;
+    }
+  }
+  for (size_t k = begin; k < end; ++k) {
+    Char& ch = chars[k];
+    if (opensIsolate(ch.c)) {
+      k = std::min(partner[k], end);
+      continue;
+    }
+    if (ch.dir == Dir::Mark || ch.dir == Dir::Control) {
+      ch.level = k > begin ? chars[k - 1].level : level;
+    } else if (ch.dir == Dir::Neutral) {
+      const long at = static_cast<long>(k);
+      const int before = way(at - 1, -1), after = way(at + 1, 1);
+      ch.level = before == after ? strongLevel(before ? Dir::R : Dir::L) : level;
+    }
+  }
+}
+
 // Splits a line of a paragraph at the given level into runs of one font and one direction, and puts them in
 // the order they are seen, left to right. Within a run that reads right to left the shaper puts the glyphs in
 // order. Direction marks and controls steer the order and are left out of the runs.
 std::vector<Run> runsOf(const Faces& faces, const std::string& line, int base) {
-  struct Char {
-    char32_t c;
-    size_t at, len;
-    Dir dir;
-    int font = 0, level = 0;
-    int way = 0;  // letters and numbers: 1 when they read right to left (numbers after such letters)
-  };
   std::vector<Char> chars;
   // Overrides make what they enclose read one way; embeddings and isolates end an override inside them.
   struct Pushed {
@@ -268,39 +386,19 @@ std::vector<Run> runsOf(const Faces& faces, const std::string& line, int base) {
     else
       ch.font = faces.choose(ch.c, colour || ch.c >= 0x1F000);
   }
-  // Levels: letters of the other way than the paragraph's, and numbers within right-to-left text, are
-  // embedded one level up; neutrals between two of the same way go with them.
-  const auto strongLevel = [base](Dir d) { return d == Dir::R ? 1 : (base == 1 ? 2 : 0); };
-  Dir lastStrong = base ? Dir::R : Dir::L;
-  for (Char& ch : chars) {
-    if (ch.dir == Dir::L || ch.dir == Dir::R) {
-      lastStrong = ch.dir;
-      ch.level = strongLevel(ch.dir);
-      ch.way = ch.dir == Dir::R;
-    }
-    if (ch.dir == Dir::Number) {
-      ch.level = lastStrong == Dir::R ? 2 : strongLevel(Dir::L);
-      ch.way = lastStrong == Dir::R;
-    }
-  }
+  // Each isolate's start and end, so that what it holds is laid out on its own.
+  std::vector<size_t> partner(chars.size(), SIZE_MAX), open;
   for (size_t k = 0; k < chars.size(); ++k) {
-    const Dir d = chars[k].dir;
-    if (d != Dir::Neutral && d != Dir::Mark && d != Dir::Control) continue;
-    if (d != Dir::Neutral) {
-      chars[k].level = k > 0 ? chars[k - 1].level : base;
-      continue;
+    if (opensIsolate(chars[k].c)) {
+      open.push_back(k);
+    } else if (chars[k].c == kPdi && !open.empty()) {
+      partner[open.back()] = k;
+      partner[k] = open.back();
+      open.pop_back();
     }
-    // The way of the nearest letter or number on each side.
-    auto way = [&](long from, long step) -> int {
-      for (long j = from; j >= 0 && j < static_cast<long>(chars.size()); j += step) {
-        const Char& o = chars[static_cast<size_t>(j)];
-        if (o.dir == Dir::L || o.dir == Dir::R || o.dir == Dir::Number) return o.way;
-      }
-      return base;
-    };
-    const int before = way(static_cast<long>(k) - 1, -1), after = way(static_cast<long>(k) + 1, 1);
-    chars[k].level = before == after ? (before ? 1 : strongLevel(Dir::L)) : base;
   }
+  for (size_t k : open) partner[k] = chars.size();
+  resolveLevels(chars, line, partner, 0, chars.size(), base);
   // Runs in logical order, then reversed level by level, highest first.
   std::vector<Run> runs;
   for (const Char& ch : chars) {

@@ -188,6 +188,7 @@ TEST_F(Scripts, EachLineMakesRoomForTheGlyphsOfEveryFontOnIt) {
       {"LeagueSpartan-Black.otf", 40, "Дарья", 0},
       {"LeagueSpartan-Black.otf", 40, "דוד", 0},
       {"LeagueSpartan-Black.otf", 40, "Éric Ǻngström", 0},
+      {"LeagueSpartan-Black.otf", 40, "מֹשֶׁה · مُحَمَّد", 0},  // points and vowel marks above and below
       {"Lato-BlackItalic.ttf", 40, "محمد (Ali)", 0},
       {"Kristi.ttf", 40, "Anna 😀", 0},
       {"LeagueSpartan-Black.otf", 34, "Σοφία, Дарья, דוד, فاطمة, 李娜 🎉🙏", 300},
@@ -300,7 +301,17 @@ TEST_F(Scripts, DirectionMarksAndControlsSteerTheOrderAndNeverDraw) {
       {"שלום\u200E, Bob", {", Bob|Kristi.ttf", "שלום" + heb + "|rtl"}},
       // An override makes letters read its way; embeddings and isolates are never drawn.
       {"\u202EBob\u202C", {"Bob|Kristi.ttf|rtl"}},
-      {"A\u202Ab\u202C \u2066c\u2069", {"Ab c|Kristi.ttf"}},
+      {"A\u202Ab\u202C \u2066c\u2069", {"Ab |Kristi.ttf", "c|Kristi.ttf"}},
+      // What an isolate holds keeps to itself: the number after an isolated Arabic name is not taken in by it.
+      {"محمد 50", {"50|Kristi.ttf", "محمد |NotoSansArabic-Regular.ttf|rtl"}},
+      {"\u2068محمد\u2069 50", {"محمد|NotoSansArabic-Regular.ttf|rtl", " |NotoSansArabic-Regular.ttf", "50|Kristi.ttf"}},
+      // Both halves of a bracket pair go the way of what they hold or of what comes before.
+      {"\u2067Bob (12)\u2069 Ann", {"Bob (12)|Kristi.ttf", " Ann|Kristi.ttf"}},
+      {"שלום Bob (Ann)", {"Bob (Ann)|Kristi.ttf", "שלום |NotoSansHebrew-Regular.ttf|rtl"}},
+      {"Ali محمد (علي)",
+       {"Ali |Kristi.ttf", ")|Kristi.ttf|rtl", "علي|NotoSansArabic-Regular.ttf|rtl", "(|Kristi.ttf|rtl",
+        "محمد |NotoSansArabic-Regular.ttf|rtl"}},
+      {"محمد (Ali)", {")|Kristi.ttf|rtl", "Ali|Kristi.ttf", "(|Kristi.ttf|rtl", "محمد |NotoSansArabic-Regular.ttf|rtl"}},
   };
   for (const auto& c : cases) EXPECT_EQ(described(kKristi, c.line), c.runs) << c.line;
 
