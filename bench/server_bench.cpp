@@ -6,6 +6,7 @@
 //
 //   server_bench [--server PATH] [--base PATH] [--storage sqlite|mariadb] [--players N] [--seconds S]
 //                [--rounds N] [--connections 1,50,200,1000] [--attackers N]
+//                [--commands updateMainGameVariables,rankPlayersAndGetRange]
 //
 // Each server is its own process (lumora-server from this build unless told, and --base, typically today's main
 // built from a git worktree: bench/server_bench.sh does that) on its own copy of the data. The rate limit would
@@ -474,6 +475,7 @@ int main(int argc, char** argv) {
   double duration = 4;
   std::string storage = "sqlite", ours = LUMORA_SERVER_BINARY, base;
   std::vector<int> connectionCounts = {1, 50, 200, 1000};
+  std::string only;  // the commands measured, every one when empty
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i], value = argv[i + 1];
     if (option == "--players") players = std::stoi(value);
@@ -483,6 +485,7 @@ int main(int argc, char** argv) {
     if (option == "--server") ours = value;
     if (option == "--base") base = value;
     if (option == "--attackers") attackers = std::stoi(value);
+    if (option == "--commands") only = "," + value + ",";
     if (option == "--connections") {
       connectionCounts.clear();
       for (size_t start = 0; start < value.size();) {
@@ -584,6 +587,7 @@ int main(int argc, char** argv) {
   std::printf("\n");
   printHeader(order);
   for (const auto& [name, make] : commands) {
+    if (!only.empty() && only.find("," + std::string(name) + ",") == std::string::npos) continue;
     const std::vector<std::string> requests = targets(players, make);
     // The ranking job runs at start; the first reads wait for it.
     for (auto& s : servers) drive(s.port, "127.0.0.1", 1, 0.5, requests);

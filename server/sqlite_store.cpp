@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <map>
@@ -119,17 +120,26 @@ Dialect sqliteDialect() {
   d.rankingTarget = "sortedplayers_cron";
   d.rankingEpilogue = {"COMMIT"};
   d.insertIgnore = "INSERT OR IGNORE";
+  d.begin = "BEGIN IMMEDIATE";
+  d.keysApart = true;
   return d;
 }
 
 // Pages in the WAL after which the checkpointer copies it back.
 constexpr int kCheckpointPages = 1000;
+// Rounds of copying before the writers are held, and the pages those may leave for the held one.
+constexpr int kCheckpointRounds = 4;
+constexpr int kHeldPages = 256;
+// Pages in the WAL past which it is copied whole with the writers held (256 MiB of 4 KiB pages).
+constexpr int kMaxWalPages = 65536;
 
 }  // namespace
 
+// A writer waiting for the next group commit: one statement, or several that go together.
 struct SqliteStore::Pending {
-  const std::string& sql;
-  const std::vector<Param>& params;
+  const std::string* sql = nullptr;
+  const std::vector<Param>* params = nullptr;
+  const std::vector<Query>* queries = nullptr;
   Outcome outcome;
   bool done = false;
 };
@@ -169,36 +179,80 @@ SqliteStore::~SqliteStore() {
   if (checkpointer_.joinable()) checkpointer_.join();
 }
 
+int SqliteStore::uncopied() const {
+  const int pages = walPages_, copied = copiedPages_;
+  return pages >= copied ? pages - copied : pages;
+}
+
 void SqliteStore::walGrown(int pages) {
+  if (pages < walPages_) copiedPages_ = 0;  // the WAL started again from its beginning
   walPages_ = pages;
-  if (pages >= kCheckpointPages) walGrew_.notify_one();
+  if (uncopied() >= kCheckpointPages) walGrew_.notify_one();
+}
+
+namespace {
+
+// A connection for checkpoints. It opens the WAL with a first read: until then a checkpoint on it does nothing at
+// all (and says so only by answering -1 for the WAL's size).
+sqlite3* openCheckpointer(const std::string& path, int busyTimeoutMs) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, busyTimeoutMs);
+  return db;
+}
+
+}  // namespace
+
+void SqliteStore::copyBack(sqlite3* db, bool whole) {
+  // PASSIVE: copies what no reader still needs, and never makes a writer wait.
+  int logPages = 0, copied = 0;
+  sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
+  copiedPages_ = copied;
+  // Reads stay quick while the copy keeps up: they search only the part of the WAL not yet copied. The WAL
+  // starts again from its beginning when a writer finds all of it copied, which happens by itself whenever the
+  // writers pause; under a load that never pauses it grows until it is copied whole with the writers held (a
+  // pause of some milliseconds), so that it cannot fill the disk.
+  if (!whole && logPages < kMaxWalPages) return;
+  // The writers added more meanwhile: most of it is copied unheld too, and synced, so that the held checkpoint
+  // finds little to copy and its own syncs little to write.
+  for (int round = 1; round < kCheckpointRounds && walPages_ - copied > kHeldPages; ++round)
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
+  for (const int which : {SQLITE_FCNTL_FILE_POINTER, SQLITE_FCNTL_JOURNAL_POINTER}) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", which, &file) == SQLITE_OK && file && file->pMethods)
+      file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+  }
+  const auto holding = writing();
+  sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
+  // Every commit holds the writers' lock, so none can report a larger WAL in between. Pages that a reader still
+  // needed are copied at the next round.
+  walPages_ = logPages;
+  copiedPages_ = copied;
+}
+
+bool SqliteStore::checkpoint() {
+  sqlite3* db = openCheckpointer(path_, busyTimeoutMs_);
+  if (!db) return false;
+  copyBack(db, true);
+  sqlite3_close_v2(db);
+  return true;
 }
 
 void SqliteStore::checkpoints() {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-    sqlite3_close_v2(db);
-    return;
-  }
-  sqlite3_busy_timeout(db, busyTimeoutMs_);
+  sqlite3* db = openCheckpointer(path_, busyTimeoutMs_);
+  if (!db) return;
   std::unique_lock lock(checkpointMutex_);
   while (!checkpointsStopping_) {
     walGrew_.wait_for(lock, std::chrono::seconds(1),
-                      [&] { return checkpointsStopping_ || walPages_ >= kCheckpointPages; });
+                      [&] { return checkpointsStopping_ || uncopied() >= kCheckpointPages; });
     if (checkpointsStopping_) break;
-    if (walPages_ == 0) continue;
+    if (uncopied() == 0) continue;
     lock.unlock();
-    // PASSIVE: copies what no reader still needs, and never makes a writer wait.
-    int logPages = 0, copied = 0;
-    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
-    if (copied < logPages) {
-      // Writers kept adding to the WAL meanwhile, and it starts again from the beginning only after a checkpoint
-      // that copied all of it: a short one with the writers held (most is copied already), or the WAL would
-      // grow without end and every read would search it.
-      const auto holding = writing();
-      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
-    }
-    walPages_ = 0;
+    copyBack(db, false);
     lock.lock();
   }
   lock.unlock();
@@ -209,7 +263,20 @@ void SqliteStore::checkpoints() {
 
 Outcome SqliteStore::write(const std::string& sql, const std::vector<Param>& params) {
   if (!tuning_.groupCommit) return SqlStore::write(sql, params);
-  Pending me{sql, params, {}, false};
+  Pending me;
+  me.sql = &sql;
+  me.params = &params;
+  return queue(me);
+}
+
+Outcome SqliteStore::writeTogether(const std::vector<Query>& queries) {
+  if (!tuning_.groupCommit) return SqlStore::writeTogether(queries);
+  Pending me;
+  me.queries = &queries;
+  return queue(me);
+}
+
+Outcome SqliteStore::queue(Pending& me) {
   std::unique_lock lock(groupMutex_);
   waiting_.push_back(&me);
   groupReady_.notify_one();
@@ -235,11 +302,24 @@ void SqliteStore::committing() {
 
 void SqliteStore::commit(const std::vector<Pending*>& batch) {
   const auto lock = writing();
+  const auto alone = [&](Connection& c, Pending& p) {
+    p.outcome = p.queries ? together(c, *p.queries) : c.query(*p.sql, *p.params);
+  };
+  // In the group's transaction: false when the database refused one of the writer's statements.
+  const auto inGroup = [&](Connection& c, Pending& p) {
+    if (!p.queries) return (p.outcome = c.query(*p.sql, *p.params)).done();
+    for (size_t k = 0; k < p.queries->size(); ++k) {
+      Outcome outcome = c.query((*p.queries)[k].sql, (*p.queries)[k].params);
+      if (!outcome.done() || k == 0) p.outcome = std::move(outcome);
+      if (!p.outcome.done()) return false;
+    }
+    return true;
+  };
   bool ran = false;
   const Outcome reached = withConnection([&](Connection& c) {
     ran = true;
     if (batch.size() == 1) {
-      batch[0]->outcome = c.query(batch[0]->sql, batch[0]->params);
+      alone(c, *batch[0]);
       return Outcome{};
     }
     const auto all = [&](const Outcome& o) {
@@ -248,18 +328,16 @@ void SqliteStore::commit(const std::vector<Pending*>& batch) {
     Outcome step = c.query("BEGIN IMMEDIATE", {});
     if (!step.done()) return all(step), Outcome{};
     bool refused = false;
-    for (Pending* p : batch) {
-      p->outcome = c.query(p->sql, p->params);
-      if (!p->outcome.done()) {
+    for (Pending* p : batch)
+      if (!inGroup(c, *p)) {
         refused = true;
         break;
       }
-    }
     if (refused) {
-      // Rare: a statement the database refused. The group is undone and each statement runs on its own, so
-      // that only the refused one fails and every outcome is its own.
+      // Rare: a statement the database refused. The group is undone and each writer runs on its own, so that
+      // only the refused one fails and every outcome is its own.
       c.query("ROLLBACK", {});
-      for (Pending* p : batch) p->outcome = c.query(p->sql, p->params);
+      for (Pending* p : batch) alone(c, *p);
       return Outcome{};
     }
     step = c.query("COMMIT", {});

@@ -9,6 +9,8 @@
 
 #include "server/store.h"
 
+struct sqlite3;
+
 namespace lumora::server {
 
 // How the store trades speed against safety (the README has a table).
@@ -28,11 +30,15 @@ class SqliteStore : public SqlStore {
   // Opens the file, creating it and its tables when needed; throws std::runtime_error when it cannot.
   explicit SqliteStore(std::string path, size_t poolSize = 8, int busyTimeoutMs = 2000, SqliteTuning tuning = {});
   ~SqliteStore() override;
+  // Copies the WAL back into the database now, as the checkpointer does when it has grown; false when the file
+  // cannot be opened. The WAL then starts again from its beginning at the next commit.
+  bool checkpoint();
 
  protected:
   std::unique_ptr<Connection> connect(std::string& error) override;
   std::unique_lock<std::mutex> writing() override { return std::unique_lock(writer_); }
   Outcome write(const std::string& sql, const std::vector<Param>& params) override;
+  Outcome writeTogether(const std::vector<Query>& queries) override;
 
  private:
   struct Pending;
@@ -47,6 +53,7 @@ class SqliteStore : public SqlStore {
   std::vector<Pending*> waiting_;
   bool stopping_ = false;
   std::thread committer_;
+  Outcome queue(Pending& me);  // waits for the group commit that takes it
   void committing();
   void commit(const std::vector<Pending*>& batch);
 
@@ -54,10 +61,13 @@ class SqliteStore : public SqlStore {
   std::mutex checkpointMutex_;
   std::condition_variable walGrew_;
   bool checkpointsStopping_ = false;
-  std::atomic<int> walPages_{0};
+  std::atomic<int> walPages_{0};     // frames in the WAL, as the last commit left it
+  std::atomic<int> copiedPages_{0};  // of those, copied back by the last checkpoint
+  int uncopied() const;
   std::thread checkpointer_;
   void walGrown(int pages);  // called by SQLite after each commit
   void checkpoints();
+  void copyBack(sqlite3* db, bool whole);
 };
 
 }  // namespace lumora::server

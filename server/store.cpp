@@ -1,5 +1,6 @@
 #include "server/store.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "online/wire.h"
@@ -114,7 +115,41 @@ Outcome SqlStore::run(const Statement& s) {
       break;
     }
     case Action::Update: {
-      std::vector<std::string> sets;
+      const Table* table = findTable(s.table);
+      const auto indexed = [&](const Assignment& a) {
+        if (!dialect_.keysApart || !table || a.value.kind != Value::Kind::Text) return false;
+        for (const auto& index : table->indexes)
+          if (std::find(index.begin(), index.end(), a.column) != index.end()) return true;
+        return std::find(table->uniqueKey.begin(), table->uniqueKey.end(), a.column) != table->uniqueKey.end();
+      };
+      std::vector<std::string> sets, keySets, keyChanges;
+      std::vector<Param> keyValues;
+      for (const auto& a : s.assignments) {
+        if (indexed(a)) {
+          keySets.push_back(quoted(a.column) + " = ?");
+          keyChanges.push_back(quoted(a.column) + " IS NOT ?");
+          keyValues.push_back({a.value.text, std::nullopt});
+        } else {
+          sets.push_back(quoted(a.column) + " = " + valueSql(a.value, dialect_, params));
+        }
+      }
+      if (!keySets.empty() && !sets.empty()) {
+        Query main{"UPDATE " + quoted(s.table) + " SET " + commaList(sets) + where, std::move(params)};
+        main.params.push_back(keyParam(s));
+        Query keys{"UPDATE " + quoted(s.table) + " SET " + commaList(keySets) + where + " AND (" +
+                       [&] {
+                         std::string any;
+                         for (const auto& change : keyChanges) any += (any.empty() ? "" : " OR ") + change;
+                         return any;
+                       }() +
+                       ")",
+                   keyValues};
+        keys.params.push_back(keyParam(s));
+        keys.params.insert(keys.params.end(), keyValues.begin(), keyValues.end());
+        return writeTogether({std::move(main), std::move(keys)});
+      }
+      sets.clear();
+      params.clear();
       for (const auto& a : s.assignments) sets.push_back(quoted(a.column) + " = " + valueSql(a.value, dialect_, params));
       sql = "UPDATE " + quoted(s.table) + " SET " + commaList(sets) + where;
       params.push_back(keyParam(s));
@@ -153,6 +188,31 @@ Outcome SqlStore::run(const Statement& s) {
 Outcome SqlStore::write(const std::string& sql, const std::vector<Param>& params) {
   const auto lock = writing();
   return withConnection([&](Connection& c) { return c.query(sql, params); });
+}
+
+Outcome SqlStore::writeTogether(const std::vector<Query>& queries) {
+  const auto lock = writing();
+  return withConnection([&](Connection& c) { return together(c, queries); });
+}
+
+Outcome SqlStore::together(Connection& c, const std::vector<Query>& queries) const {
+  if (queries.size() == 1) return c.query(queries[0].sql, queries[0].params);
+  Outcome first = c.query(dialect_.begin, {});
+  if (!first.done()) return first;
+  for (size_t k = 0; k < queries.size(); ++k) {
+    Outcome outcome = c.query(queries[k].sql, queries[k].params);
+    if (!outcome.done()) {
+      c.query("ROLLBACK", {});
+      return outcome;
+    }
+    if (k == 0) first = std::move(outcome);
+  }
+  Outcome committed = c.query("COMMIT", {});
+  if (!committed.done()) {
+    c.query("ROLLBACK", {});
+    return committed;
+  }
+  return first;
 }
 
 Outcome SqlStore::finish(Connection& c, const Statement& s) {

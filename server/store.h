@@ -92,6 +92,16 @@ struct Dialect {
   std::vector<std::string> rankingEpilogue;  // statements after it
   std::string rankingInsertPrefix;           // put in front of that INSERT (a statement option)
   std::string insertIgnore;                  // an INSERT that skips a row whose key is already there
+  std::string begin = "BEGIN";               // starts a transaction that writes
+  // An UPDATE leaves its indexed columns to a second statement that writes them only when they change: the
+  // database rewrites an index entry whenever its column is set, even to the value it has.
+  bool keysApart = false;
+};
+
+// One SQL statement with its values.
+struct Query {
+  std::string sql;
+  std::vector<Param> params;
 };
 
 // A store on a SQL database, with a pool of connections.
@@ -118,6 +128,11 @@ class SqlStore : public Store {
   virtual std::unique_lock<std::mutex> writing() { return {}; }
   // Runs one statement that changes rows (an insert or an update of the game); under writing() by default.
   virtual Outcome write(const std::string& sql, const std::vector<Param>& params);
+  // Runs statements that change rows in one transaction, with the outcome of the first (a later one refused
+  // undoes them all); under writing() by default.
+  virtual Outcome writeTogether(const std::vector<Query>& queries);
+  // The same on a connection at hand.
+  Outcome together(Connection& c, const std::vector<Query>& queries) const;
 
  private:
   Outcome finish(Connection& c, const Statement& statement);

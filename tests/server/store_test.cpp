@@ -7,6 +7,7 @@
 #include <regex>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "online/wire.h"
 #include "server/game_statements.h"
@@ -128,6 +129,30 @@ TEST_P(StoreTest, ARecordComesBackAsItWasSent) {
   nobody.id = "999";
   EXPECT_EQ(cellOf(run(nobody.setBestFinishedAccuracy()), "affectedRows"), "0");
   EXPECT_EQ(run(nobody.restoreDeviceRecord()).rows.size(), 1u);
+}
+
+TEST_P(StoreTest, AnUpdateMovesTheLookupKeysOnlyWhenTheyChange) {
+  servertest::Player p = create("device-K");
+  p.values["iOSplayerID"] = "G:1";
+  servertest::Player before = p;
+  const auto found = [&](const servertest::Player& who) {
+    return std::pair(cellOf(run(who.getDB_id()), "id"), cellOf(run(who.findIDfromIOSplayerID()), "id"));
+  };
+  // The keys set, then set again to the same values with another score, then moved: each update counts the row.
+  for (const auto& [device, gameCenter, score] : {std::tuple("device-K", "G:1", "5"), std::tuple("device-K", "G:1", "6"),
+                                                  std::tuple("device-K2", "G:2", "7")}) {
+    p.values["deviceID"] = device;
+    p.values["iOSplayerID"] = gameCenter;
+    p.values["score"] = score;
+    EXPECT_EQ(cellOf(run(p.updateMainGameVariables()), "affectedRows"), "1") << score;
+    EXPECT_EQ(found(p), std::pair(Cell(p.id), Cell(p.id))) << score;
+  }
+  EXPECT_EQ(found(before), std::pair(Cell(), Cell()));
+  EXPECT_EQ(cellOf(run(p.restoreDeviceRecord()), "score"), "7");
+  servertest::Player nobody = p;
+  nobody.id = "999";
+  EXPECT_EQ(cellOf(run(nobody.updateMainGameVariables()), "affectedRows"), "0");
+  EXPECT_EQ(found(p), std::pair(Cell(p.id), Cell(p.id)));
 }
 
 TEST_P(StoreTest, ValidationCodeFollowsRequestsAndTheAdminCommand) {
@@ -426,6 +451,41 @@ TEST(SqliteStore, WritersCommittedTogetherEachGetTheirOwnOutcome) {
     EXPECT_EQ(sqlite3_column_int(count, 0), kThreads * kScores);
     sqlite3_finalize(count);
     sqlite3_close(db);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SqliteStore, TheWalStartsAgainAfterACheckpoint) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lumora-wal-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "lumora.sqlite3").string();
+  {
+    SqliteStore store(path, 4, 2000);
+    const auto run = [&](const std::string& text) { return store.run(parseStatement(text).statement); };
+    servertest::Player p;
+    run(p.createRecord());
+    p.id = cellOf(run(p.getDB_id()), "id").value_or("?");
+    for (int score = 1; score <= 300; ++score) {
+      p.values["score"] = std::to_string(score);
+      ASSERT_TRUE(run(p.updateMainGameVariables()).done());
+    }
+    // The frames in the WAL, as another connection sees them (its own checkpoint copies nothing more first).
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "SELECT count(*) FROM players", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto walFrames = [&] {
+      int frames = -1, copied = -1;
+      sqlite3_wal_checkpoint_v2(other, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+      return frames;
+    };
+    // A checkpoint that copies nothing would leave every commit since the start in the WAL, for every read to
+    // search; after one that copied it all, the next commit starts it again.
+    ASSERT_TRUE(store.checkpoint());
+    p.values["score"] = "301";
+    ASSERT_TRUE(run(p.updateMainGameVariables()).done());
+    EXPECT_LT(walFrames(), 10);
+    EXPECT_EQ(cellOf(run(p.restoreDeviceRecord()), "score"), "301");
+    sqlite3_close(other);
   }
   std::filesystem::remove_all(dir);
 }
