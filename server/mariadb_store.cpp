@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <map>
 #include <stdexcept>
@@ -34,6 +35,8 @@ bool connectionLost(unsigned code) {
 bool busy(unsigned code) {
   switch (code) {
     case 1040:  // too many connections
+    case 1047:  // a cluster node that is not (or no longer) part of the cluster's primary component
+    case 1180:  // the commit failed and was rolled back (a cluster node that lost the primary component)
     case 1205:  // lock wait timeout
     case 1213:  // deadlock
     case 1317:  // query interrupted
@@ -45,32 +48,44 @@ bool busy(unsigned code) {
   }
 }
 
+using Opener = std::function<MYSQL*(std::string& error)>;
+
 class MariadbConnection : public Connection {
  public:
-  explicit MariadbConnection(MYSQL* db) : db_(db) {}
-  ~MariadbConnection() override {
-    for (auto& [sql, statement] : prepared_) mysql_stmt_close(statement);
-    mysql_close(db_);
-  }
+  MariadbConnection(MYSQL* db, Opener open) : db_(db), open_(std::move(open)) {}
+  ~MariadbConnection() override { close(); }
 
   bool usable() const override { return !lost_; }
 
   Outcome query(const std::string& sql, const std::vector<Param>& params) override {
     // Between statements the server sends nothing: a connection with something to read was closed by it (a
-    // restart, a time-out). Finding that out before sending keeps a statement that never left from being
-    // reported as one whose outcome is unknown.
+    // restart, a time-out, a cluster node gone behind a balancer). Nothing was sent on it yet, so the statement
+    // goes on a new connection instead, and is never reported as one whose outcome is unknown.
     pollfd waiting{mysql_get_socket(db_), POLLIN | POLLRDHUP, 0};
     if (waiting.fd >= 0 && poll(&waiting, 1, 0) > 0) {
-      lost_ = true;
-      return Outcome::failed(Outcome::Status::Unavailable, "mariadb: the server closed the connection");
+      close();
+      std::string error;
+      db_ = open_(error);
+      if (!db_) {
+        lost_ = true;
+        return Outcome::failed(Outcome::Status::Unavailable, "mariadb: the server closed the connection; " + error);
+      }
     }
     return params.empty() ? plain(sql) : prepared(sql, params);
   }
 
  private:
   MYSQL* db_;
+  Opener open_;
   bool lost_ = false;
   std::map<std::string, MYSQL_STMT*> prepared_;
+
+  void close() {
+    for (auto& [sql, statement] : prepared_) mysql_stmt_close(statement);
+    prepared_.clear();
+    if (db_) mysql_close(db_);
+    db_ = nullptr;
+  }
 
   // sent: whether the statement may have reached the server (a lost connection then leaves its fate unknown).
   Outcome error(unsigned code, const char* message, bool sent) {
@@ -80,6 +95,9 @@ class MariadbConnection : public Connection {
       status = sent ? Outcome::Status::Unknown : Outcome::Status::Unavailable;
     } else if (busy(code)) {
       status = Outcome::Status::Unavailable;
+      // A node outside the cluster's primary component refuses every statement: a new connection may reach one
+      // inside it.
+      if (code == 1047) lost_ = true;
     } else if (code == 0) {
       status = sent ? Outcome::Status::Unknown : Outcome::Status::Unavailable;
     }
@@ -248,7 +266,10 @@ Dialect mariadbDialect(const std::string& scratch) {
   d.insertIgnore = "INSERT IGNORE";
   // The ranking is built beside the live one and swapped in with one rename, so readers never see it half full.
   const std::string next = "`sortedplayers_cron_next_" + scratch + "`", old = "`sortedplayers_cron_old_" + scratch + "`";
-  d.rankingPrologue = {"DROP TABLE IF EXISTS " + next, "CREATE TABLE " + next + " LIKE `sortedplayers_cron`"};
+  // The players are read from a snapshot without locking them (the isolation of the next transaction only): on
+  // a cluster the updates that other nodes replicate would otherwise abort the ranking on every busy run.
+  d.rankingPrologue = {"DROP TABLE IF EXISTS " + next, "CREATE TABLE " + next + " LIKE `sortedplayers_cron`",
+                       "SET TRANSACTION ISOLATION LEVEL READ COMMITTED"};
   d.rankingTarget = "sortedplayers_cron_next_" + scratch;
   d.rankingInsertPrefix = "SET STATEMENT sql_mode = '' FOR ";  // a score that is not a number ranks as 0
   d.rankingEpilogue = {"DROP TABLE IF EXISTS " + old,
@@ -310,16 +331,25 @@ MariadbStore::MariadbStore(MariadbOptions options, size_t poolSize)
 
 Outcome MariadbStore::write(const std::string& sql, const std::vector<Param>& params) {
   // On a Galera cluster a write that collides with one committed on another node is rolled back and answered
-  // as a deadlock: it changed nothing, so it is tried again, and after three tries answered unavailable.
+  // as a deadlock, and a node outside the primary component refuses it: it changed nothing, so it is tried again
+  // (on a new connection after a refusal), and after three tries answered unavailable.
   Outcome outcome;
   for (int attempt = 0; attempt < 3; ++attempt) {
     outcome = SqlStore::write(sql, params);
-    if (outcome.status != Outcome::Status::Unavailable || outcome.error.rfind("mariadb 1213:", 0) != 0) break;
+    if (outcome.status != Outcome::Status::Unavailable ||
+        (outcome.error.rfind("mariadb 1213:", 0) != 0 && outcome.error.rfind("mariadb 1047:", 0) != 0))
+      break;
   }
   return outcome;
 }
 
 std::unique_ptr<Connection> MariadbStore::connect(std::string& error) {
+  MYSQL* db = open(error);
+  if (!db) return nullptr;
+  return std::make_unique<MariadbConnection>(db, [this](std::string& why) { return open(why); });
+}
+
+MYSQL* MariadbStore::open(std::string& error) {
   MYSQL* db = mysql_init(nullptr);
   if (!db) {
     error = "out of memory";
@@ -339,7 +369,7 @@ std::unique_ptr<Connection> MariadbStore::connect(std::string& error) {
     mysql_close(db);
     return nullptr;
   }
-  return std::make_unique<MariadbConnection>(db);
+  return db;
 }
 
 }  // namespace lumora::server

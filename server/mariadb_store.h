@@ -7,6 +7,8 @@
 
 #include "server/store.h"
 
+struct st_mysql;
+
 namespace lumora::server {
 
 struct MariadbOptions {
@@ -30,6 +32,8 @@ class MariadbStore : public SqlStore {
   Outcome write(const std::string& sql, const std::vector<Param>& params) override;
 
  private:
+  // A new connection to the database, or nothing (the reason in error).
+  st_mysql* open(std::string& error);
   MariadbOptions options_;
 };
 

@@ -41,8 +41,12 @@ void RankingJob::start() {
       const bool poked = poked_;
       poked_ = false;
       lock.unlock();
-      const Outcome lease = store_.takeLease("ranking", holder_, unixSeconds(), leaseSeconds);
-      const bool holds = lease.done() && lease.rows.size() > 1 && lease.rows[1][0] == "1";
+      const std::int64_t asked = unixSeconds();
+      const Outcome lease = store_.takeLease("ranking", holder_, asked, leaseSeconds);
+      // A renewal that a stalled database committed late may have written an expiry that has passed: another
+      // server can take the lease then, so this one holds it only while a period of it is left.
+      const bool holds = lease.done() && lease.rows.size() > 1 && lease.rows[1][0] == "1" &&
+                         unixSeconds() < asked + leaseSeconds - std::max<std::int64_t>(1, period.count() / 1000);
       if (holds != held)
         log_.write(holds ? "ranking: this server runs the ranking (" + holder_ + ")"
                          : "ranking: another server runs the ranking" +

@@ -10,7 +10,7 @@ packages=(
   libmaxminddb-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri openssl
-  mariadb-server
+  mariadb-server galera-4 rsync haproxy
   python3-aiosmtpd
 )
 # Tools that regenerate the content (Bible texts, art, audio); the build itself does not need them.

@@ -1,5 +1,6 @@
 #pragma once
-// A free unprivileged TCP port on loopback, for the services a test starts.
+// A free unprivileged TCP port on loopback (127.0.0.1 unless told another loopback address), for the services a
+// test starts.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -8,11 +9,11 @@
 
 namespace lumora::servertest {
 
-inline int freePort() {
+inline int freePort(const char* on = "127.0.0.1") {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  inet_pton(AF_INET, on, &address.sin_addr);
   socklen_t size = sizeof address;
   int port = 0;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&

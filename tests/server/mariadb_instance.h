@@ -27,6 +27,34 @@
 
 namespace lumora::servertest {
 
+// The first of these programs that is there, or nothing.
+inline std::string foundProgram(std::initializer_list<const char*> paths) {
+  for (const char* p : paths)
+    if (access(p, X_OK) == 0) return p;
+  return "";
+}
+
+// Starts a program that dies with the test program, even when the tests crash, with only env as its environment
+// and its output appended to a file.
+inline pid_t spawnChild(const std::vector<std::string>& args, const std::string& output,
+                        const std::vector<std::string>& env) {
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(1);
+  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  dup2(out, 1);
+  dup2(out, 2);
+  execve(argv[0], argv.data(), envp.data());
+  _exit(127);
+}
+
 class MariadbInstance {
  public:
   // The instance of this test program, started on first use; nothing when MariaDB is not installed or does not
@@ -46,8 +74,8 @@ class MariadbInstance {
 
   // Whether mariadbd and its installer are on this machine.
   static bool installed() {
-    return !found({"/usr/sbin/mariadbd", "/usr/sbin/mysqld", "/usr/libexec/mariadbd"}).empty() &&
-           !found({"/usr/bin/mariadb-install-db", "/usr/bin/mysql_install_db"}).empty();
+    return !foundProgram({"/usr/sbin/mariadbd", "/usr/sbin/mysqld", "/usr/libexec/mariadbd"}).empty() &&
+           !foundProgram({"/usr/bin/mariadb-install-db", "/usr/bin/mysql_install_db"}).empty();
   }
 
   ~MariadbInstance() {
@@ -139,35 +167,14 @@ class MariadbInstance {
 
   static std::string user() { return geteuid() == 0 ? "root" : std::getenv("USER") ? std::getenv("USER") : "nobody"; }
 
-  static std::string found(std::initializer_list<const char*> paths) {
-    for (const char* p : paths)
-      if (access(p, X_OK) == 0) return p;
-    return "";
-  }
-
-  // Starts a program that dies with the test program, even when the tests crash.
   pid_t spawn(const std::string* args, size_t count, const std::string& output = "/dev/null") {
-    std::vector<char*> argv;
-    for (size_t i = 0; i < count; ++i) argv.push_back(const_cast<char*>(args[i].c_str()));
-    argv.push_back(nullptr);
     // Servers that share a temporary folder trip over each other's temporary tables.
-    const std::string tmp = "TMPDIR=" + tmpdir_;
-    std::vector<char*> env = {const_cast<char*>(tmp.c_str()), nullptr};
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(1);
-    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    dup2(out, 1);
-    dup2(out, 2);
-    execve(argv[0], argv.data(), env.data());
-    _exit(127);
+    return spawnChild(std::vector<std::string>(args, args + count), output, {"TMPDIR=" + tmpdir_});
   }
 
   bool install(std::string& why) {
-    server_ = found({"/usr/sbin/mariadbd", "/usr/sbin/mysqld", "/usr/libexec/mariadbd"});
-    installer_ = found({"/usr/bin/mariadb-install-db", "/usr/bin/mysql_install_db"});
+    server_ = foundProgram({"/usr/sbin/mariadbd", "/usr/sbin/mysqld", "/usr/libexec/mariadbd"});
+    installer_ = foundProgram({"/usr/bin/mariadb-install-db", "/usr/bin/mysql_install_db"});
     if (server_.empty() || installer_.empty())
       return why = "MariaDB is not installed (apt-get install mariadb-server): MariaDB tests skipped", false;
     char pattern[] = "/tmp/lumora-mariadb-XXXXXX";

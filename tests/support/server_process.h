@@ -15,6 +15,7 @@ class ServerProcess {
   // Stops the server with SIGTERM; true when it ended by itself with status 0.
   bool stop();
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   // Sends the process a signal (SIGHUP to reopen its log).
   void signal(int number) const;
 
