@@ -62,6 +62,7 @@ struct TextLayout {
   std::vector<float> lineBaselines;  // from the top of the text: a line is as tall as the glyphs on it need
   std::vector<bool> lineRightToLeft;  // each line reads the way its paragraph does
   float width = 0, height = 0, lineHeight = 0;  // lineHeight: the line spacing of the text's own font
+  float inkAbove = 0, inkBelow = 0;  // how far glyphs reach beyond the top and the bottom of the text
 };
 
 class Node : public std::enable_shared_from_this<Node> {

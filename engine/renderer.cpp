@@ -286,7 +286,10 @@ const Renderer::TextTexture& Renderer::textTexture(const Node& n) {
   entry.lastUsed = frame_;
   TTF_Font* font = openFont(n.fontFile(), n.drawnFontSize());
   const int w = std::max(1, static_cast<int>(std::ceil(boxWidth)));
-  const int h = std::max(1, static_cast<int>(std::ceil(layout.height)));
+  // Glyphs that reach beyond the text's box are drawn whole, in a margin of the picture.
+  const int above = static_cast<int>(std::ceil(layout.inkAbove));
+  const int h = std::max(1, static_cast<int>(std::ceil(layout.height)) + above +
+                                static_cast<int>(std::ceil(layout.inkBelow)));
   const auto upload = [&](SDL_Surface* s) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, s);
     if (t) {
@@ -309,7 +312,8 @@ const Renderer::TextTexture& Renderer::textTexture(const Node& n) {
         if (n.align == Align::Right) x = boxWidth - layout.lineWidths[i];
         drawTextLine(n.fontFile(), n.drawnFontSize(), layout.lines[i],
                      layout.lineRightToLeft[i] ? TextDirection::RightToLeft : TextDirection::LeftToRight, block,
-                     &colour, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(layout.lineBaselines[i])));
+                     &colour, static_cast<int>(std::lround(x)),
+                     above + static_cast<int>(std::lround(layout.lineBaselines[i])));
       }
       entry.texture = upload(block);
       SDL_FreeSurface(block);
@@ -322,6 +326,7 @@ const Renderer::TextTexture& Renderer::textTexture(const Node& n) {
   }
   entry.w = w;
   entry.h = h;
+  entry.above = above;
   // Texts that changed leave old textures behind: drop those unused for a while.
   if (texts_.size() > 1500) {
     for (auto t = texts_.begin(); t != texts_.end();) {
@@ -434,15 +439,16 @@ void Renderer::drawNode(const Node& n, const Affine& parent, float parentAlpha) 
     case Kind::Text: {
       if (n.text().empty()) break;
       const TextTexture& t = textTexture(n);
-      const float x2 = r.x1 + static_cast<float>(t.w), y2 = r.y1 + static_cast<float>(t.h);
+      const float x2 = r.x1 + static_cast<float>(t.w), y1 = r.y1 - static_cast<float>(t.above),
+                  y2 = y1 + static_cast<float>(t.h);
       if (t.texture) {
         const SDL_Color c = toSdl(n.fill.top, alpha);
-        addQuad(t.texture, m, r.x1, r.y1, x2, y2, c, c);
+        addQuad(t.texture, m, r.x1, y1, x2, y2, c, c);
       }
       // Colour emoji in their own colours, faded with the text.
       if (t.colour) {
         const SDL_Color c = toSdl({1, 1, 1, n.fill.top.a}, alpha);
-        addQuad(t.colour, m, r.x1, r.y1, x2, y2, c, c);
+        addQuad(t.colour, m, r.x1, y1, x2, y2, c, c);
       }
       break;
     }

@@ -82,6 +82,7 @@ class Renderer {
     SDL_Texture* texture = nullptr;  // white glyphs, tinted with the text's colour
     SDL_Texture* colour = nullptr;   // colour glyphs, drawn as they are; only for texts that have some
     int w = 0, h = 0;
+    int above = 0;  // rows above the text's box, for glyphs that reach beyond it
     std::uint64_t lastUsed = 0;
   };
   const TextTexture& textTexture(const Node& n);

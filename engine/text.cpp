@@ -501,6 +501,23 @@ struct Measurer {
     return b;
   }
   float width(const std::string& s) const { return box(s, false).width; }
+  // How far every glyph of the line reaches above and below the baseline, ASCII included.
+  Ink ink(const std::string& s) const {
+    Ink out;
+    if (!faces[0].font) return out;
+    const auto add = [&](const Face& face, const std::string& text) {
+      const Ink i = inkOf(face.font, text, false);
+      out.above = std::max(out.above, static_cast<int>(std::ceil(static_cast<float>(i.above) * face.scale)));
+      out.below = std::max(out.below, static_cast<int>(std::ceil(static_cast<float>(i.below) * face.scale)));
+    };
+    if (isAscii(s)) {
+      add(faces[0], s);
+    } else {
+      for (const Run& r : runsOf(faces, s, base))
+        if (faces[r.font].font) add(faces[r.font], r.text);
+    }
+    return out;
+  }
 };
 
 // Breaks one paragraph (no line feeds) into lines no wider than maxWidth.
@@ -610,6 +627,15 @@ TextLayout layoutText(const std::string& fontFile, float size, const std::string
     top += out.lineHeight + above + below;
   }
   out.height = top;
+  // A few glyphs of the text's own font reach beyond its ascent or descent (a dollar sign, a swash): the
+  // picture of the text keeps them whole without spacing Latin lines unevenly.
+  if (!out.lines.empty()) {
+    m.base = out.lineRightToLeft.front() ? 1 : 0;
+    out.inkAbove = std::max(0.0f, static_cast<float>(m.ink(out.lines.front()).above) - out.lineBaselines.front());
+    m.base = out.lineRightToLeft.back() ? 1 : 0;
+    out.inkBelow =
+        std::max(0.0f, out.lineBaselines.back() + static_cast<float>(m.ink(out.lines.back()).below) - out.height);
+  }
   return out;
 }
 

@@ -362,3 +362,41 @@ TEST_F(Scripts, ThePlayersTextSizeDrawsAsLaidOut) {
   };
   EXPECT_NEAR(inkHeight(1.3f), 1.3f * inkHeight(1), 3);
 }
+
+TEST_F(Scripts, TheRendererKeepsGlyphsThatReachBeyondTheTextsBox) {
+  // A dollar sign above League Spartan's ascent, Kristi's q and J below its descent, a wrapped name.
+  struct Case {
+    const char* font;
+    const char* text;
+    float wrap;
+  } cases[] = {
+      {"LeagueSpartan-Black.otf", "$5 (gyp)", 0},
+      {"Kristi.ttf", "Jquiz", 0},
+      {"Kristi.ttf", "Jo qui\nDarja Дарья", 0},
+      {"LeagueSpartan-Black.otf", "Σοφία, Дарья, דוד, فاطمة, 李娜", 250},
+  };
+  constexpr int kMargin = 40;
+  for (const auto& c : cases) {
+    const std::string font = kFonts + c.font;
+    const engine::TextLayout l = engine::layoutText(font, 40, c.text, c.wrap);
+    const int w = static_cast<int>(std::max(l.width, c.wrap)) + 2 * kMargin,
+              h = static_cast<int>(l.height) + 2 * kMargin;
+    // What the glyphs draw when nothing limits them, against what the renderer shows.
+    Canvas free(w, h);
+    for (size_t i = 0; i < l.lines.size(); ++i)
+      engine::drawTextLine(font, 40, l.lines[i],
+                           l.lineRightToLeft[i] ? TextDirection::RightToLeft : TextDirection::LeftToRight, free.s,
+                           nullptr, kMargin, kMargin + static_cast<int>(std::lround(l.lineBaselines[i])));
+    Screen screen(w, h);
+    auto root = engine::newGroup(nullptr);
+    engine::newText(root.get(), c.text, kMargin, kMargin, c.wrap, font, 40);
+    screen.draw(*root);
+    int top = h, bottom = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (screen.at(x, y).r > 0) top = std::min(top, y), bottom = std::max(bottom, y);
+    const Canvas::Box ink = free.ink();
+    EXPECT_EQ(top, ink.y1) << c.text;
+    EXPECT_EQ(bottom, ink.y2) << c.text;
+  }
+}
