@@ -142,6 +142,7 @@ struct SqliteStore::Pending {
   const std::vector<Query>* queries = nullptr;
   Outcome outcome;
   bool done = false;
+  std::condition_variable woken;  // when done, or when it is to commit the next group
 };
 
 SqliteStore::SqliteStore(std::string path, size_t poolSize, int busyTimeoutMs, SqliteTuning tuning)
@@ -160,17 +161,10 @@ SqliteStore::SqliteStore(std::string path, size_t poolSize, int busyTimeoutMs, S
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &before);
   if (tuning_.backgroundCheckpoints) checkpointer_ = std::thread([this] { checkpoints(); });
-  if (tuning_.groupCommit) committer_ = std::thread([this] { committing(); });
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 SqliteStore::~SqliteStore() {
-  {
-    std::lock_guard lock(groupMutex_);
-    stopping_ = true;
-  }
-  groupReady_.notify_all();
-  if (committer_.joinable()) committer_.join();
   {
     std::lock_guard lock(checkpointMutex_);
     checkpointsStopping_ = true;
@@ -279,25 +273,24 @@ Outcome SqliteStore::writeTogether(const std::vector<Query>& queries) {
 Outcome SqliteStore::queue(Pending& me) {
   std::unique_lock lock(groupMutex_);
   waiting_.push_back(&me);
-  groupReady_.notify_one();
-  groupDone_.wait(lock, [&] { return me.done; });
-  return std::move(me.outcome);
-}
-
-void SqliteStore::committing() {
-  std::unique_lock lock(groupMutex_);
-  while (true) {
-    groupReady_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
-    if (waiting_.empty()) return;  // stopping, and every writer has been answered
-    // Every statement queued since the last commit goes into this one.
-    std::vector<Pending*> batch;
-    batch.swap(waiting_);
-    lock.unlock();
-    commit(batch);
-    lock.lock();
-    for (Pending* p : batch) p->done = true;
-    groupDone_.notify_all();
+  // The first writer that finds no commit running commits the group itself, with every writer queued by then:
+  // a lone writer hands nothing to another thread, and those that queue meanwhile go in the next group.
+  me.woken.wait(lock, [&] { return me.done || !committing_; });
+  if (me.done) return std::move(me.outcome);
+  committing_ = true;
+  std::vector<Pending*> batch;
+  batch.swap(waiting_);
+  lock.unlock();
+  commit(batch);
+  lock.lock();
+  committing_ = false;
+  for (Pending* p : batch) {
+    p->done = true;
+    if (p != &me) p->woken.notify_one();
   }
+  // The first of the writers that queued meanwhile commits the next group; the others wait for it.
+  if (!waiting_.empty()) waiting_.front()->woken.notify_one();
+  return std::move(me.outcome);
 }
 
 void SqliteStore::commit(const std::vector<Pending*>& batch) {

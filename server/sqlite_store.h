@@ -47,14 +47,11 @@ class SqliteStore : public SqlStore {
   int busyTimeoutMs_;
   SqliteTuning tuning_;
 
-  // Writers waiting for the next group commit, and the thread that commits them.
+  // Writers waiting for the next group commit, which the first of them runs.
   std::mutex groupMutex_;
-  std::condition_variable groupReady_, groupDone_;
   std::vector<Pending*> waiting_;
-  bool stopping_ = false;
-  std::thread committer_;
-  Outcome queue(Pending& me);  // waits for the group commit that takes it
-  void committing();
+  bool committing_ = false;  // a writer is committing a group
+  Outcome queue(Pending& me);  // waits for the group commit that takes it, or commits the group itself
   void commit(const std::vector<Pending*>& batch);
 
   // The checkpointer, woken when the WAL has grown.
