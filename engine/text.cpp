@@ -4,11 +4,14 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 namespace engine {
@@ -387,8 +390,10 @@ std::vector<Run> runsOf(const Faces& faces, const std::string& line, int base) {
       ch.font = faces.choose(ch.c, colour || ch.c >= 0x1F000);
   }
   // Each isolate's start and end, so that what it holds is laid out on its own.
-  std::vector<size_t> partner(chars.size(), SIZE_MAX), open;
-  for (size_t k = 0; k < chars.size(); ++k) {
+  std::vector<size_t> partner, open;
+  if (std::any_of(chars.begin(), chars.end(), [](const Char& ch) { return opensIsolate(ch.c) || ch.c == kPdi; }))
+    partner.assign(chars.size(), SIZE_MAX);
+  for (size_t k = 0; k < partner.size(); ++k) {
     if (opensIsolate(chars[k].c)) {
       open.push_back(k);
     } else if (chars[k].c == kPdi && !open.empty()) {
@@ -408,7 +413,7 @@ std::vector<Run> runsOf(const Faces& faces, const std::string& line, int base) {
     }
     Run& r = runs.back();
     r.text.append(line, ch.at, ch.len);
-    if (std::string(r.script) == "Zyyy") r.script = scriptOf(ch.c);
+    if (std::strcmp(r.script, "Zyyy") == 0) r.script = scriptOf(ch.c);
   }
   int top = 0, lowestOdd = 99;
   for (const Run& r : runs) {
@@ -446,18 +451,48 @@ float runWidth(const Faces& faces, const Run& r) {
   return 0;
 }
 
-// How far the glyphs of a text reach above and below the baseline, in the font's own pixels.
+// How far the glyphs of a text reach above and below the baseline, in the font's own pixels: all of them, and
+// those of the characters beyond ASCII alone.
 struct Ink {
   int above = 0, below = 0;
+  int aboveBeyondAscii = 0, belowBeyondAscii = 0;
 };
-Ink inkOf(TTF_Font* f, const std::string& text, bool beyondAsciiOnly) {
+
+// How far each glyph of a font reaches above and below the baseline, measured once (loading a glyph runs
+// its hinting program): ASCII in a table, filled at once, the rest as they come.
+struct FontInk {
+  std::array<std::pair<int, int>, 128> ascii{};
+  std::unordered_map<char32_t, std::pair<int, int>> other;
+};
+std::map<TTF_Font*, FontInk>& fontInkCache() {
+  static std::map<TTF_Font*, FontInk> cache;
+  return cache;
+}
+std::pair<int, int> reachOf(TTF_Font* f, char32_t c) {
+  int miny = 0, maxy = 0;
+  if (TTF_GlyphMetrics32(f, c, nullptr, nullptr, &miny, &maxy, nullptr) != 0) return {0, 0};
+  return {maxy, -miny};
+}
+
+Ink inkOf(TTF_Font* f, const std::string& text) {
   Ink ink;
+  auto [it, added] = fontInkCache().try_emplace(f);
+  FontInk& known = it->second;
+  if (added)
+    for (char32_t c = 32; c < 127; ++c) known.ascii[c] = reachOf(f, c);
   forEachCodePoint(text, [&](char32_t c, size_t, size_t) {
-    int miny = 0, maxy = 0;
-    if ((beyondAsciiOnly && c < 0x80) || TTF_GlyphMetrics32(f, c, nullptr, nullptr, &miny, &maxy, nullptr) != 0)
+    if (c < 0x80) {
+      ink.above = std::max(ink.above, known.ascii[c].first);
+      ink.below = std::max(ink.below, known.ascii[c].second);
       return;
-    ink.above = std::max(ink.above, maxy);
-    ink.below = std::max(ink.below, -miny);
+    }
+    auto [at, fresh] = known.other.try_emplace(c);
+    if (fresh) at->second = reachOf(f, c);
+    const auto [above, below] = at->second;
+    ink.above = std::max(ink.above, above);
+    ink.below = std::max(ink.below, below);
+    ink.aboveBeyondAscii = std::max(ink.aboveBeyondAscii, above);
+    ink.belowBeyondAscii = std::max(ink.belowBeyondAscii, below);
   });
   return ink;
 }
@@ -468,9 +503,11 @@ bool isAscii(const std::string& s) {
 
 // A line's width, and how far it reaches above and below its baseline: as far as the text's own font does,
 // and further where the glyphs of characters beyond ASCII need it, in whichever font draws them (Cyrillic
-// from Noto Sans under a Latin font with a short ascent, accented capitals, emoji).
+// from Noto Sans under a Latin font with a short ascent, accented capitals, emoji). inkAbove and inkBelow:
+// how far all of its glyphs reach.
 struct LineBox {
   float width = 0, above = 0, below = 0;
+  float inkAbove = 0, inkBelow = 0;
 };
 
 struct Measurer {
@@ -478,7 +515,7 @@ struct Measurer {
   float size = 16;
   int base = 0;  // the level of the paragraph being laid out
   LineBox box(const std::string& s, bool withInk) const {
-    LineBox b{0, faces.ascent(0), faces.descent(0)};
+    LineBox b{0, faces.ascent(0), faces.descent(0), 0, 0};
     if (s.empty()) return b;
     if (!faces[0].font) {
       size_t count = 0;
@@ -487,37 +524,26 @@ struct Measurer {
       return b;
     }
     // Plain ASCII is one left-to-right run in the text's own font: measured at once.
+    const auto add = [&](const Face& face, const std::string& text) {
+      if (!withInk || !face.font) return;
+      const Ink ink = inkOf(face.font, text);
+      b.above = std::max(b.above, static_cast<float>(ink.aboveBeyondAscii) * face.scale);
+      b.below = std::max(b.below, static_cast<float>(ink.belowBeyondAscii) * face.scale);
+      b.inkAbove = std::max(b.inkAbove, static_cast<float>(ink.above) * face.scale);
+      b.inkBelow = std::max(b.inkBelow, static_cast<float>(ink.below) * face.scale);
+    };
     if (isAscii(s)) {
       b.width = runWidth(faces, Run{s, 0, 0, "Latn"});
+      add(faces[0], s);
       return b;
     }
     for (const Run& r : runsOf(faces, s, base)) {
       b.width += runWidth(faces, r);
-      if (!withInk || !faces[r.font].font) continue;
-      const Ink ink = inkOf(faces[r.font].font, r.text, true);
-      b.above = std::max(b.above, static_cast<float>(ink.above) * faces[r.font].scale);
-      b.below = std::max(b.below, static_cast<float>(ink.below) * faces[r.font].scale);
+      add(faces[r.font], r.text);
     }
     return b;
   }
   float width(const std::string& s) const { return box(s, false).width; }
-  // How far every glyph of the line reaches above and below the baseline, ASCII included.
-  Ink ink(const std::string& s) const {
-    Ink out;
-    if (!faces[0].font) return out;
-    const auto add = [&](const Face& face, const std::string& text) {
-      const Ink i = inkOf(face.font, text, false);
-      out.above = std::max(out.above, static_cast<int>(std::ceil(static_cast<float>(i.above) * face.scale)));
-      out.below = std::max(out.below, static_cast<int>(std::ceil(static_cast<float>(i.below) * face.scale)));
-    };
-    if (isAscii(s)) {
-      add(faces[0], s);
-    } else {
-      for (const Run& r : runsOf(faces, s, base))
-        if (faces[r.font].font) add(faces[r.font], r.text);
-    }
-    return out;
-  }
 };
 
 // Breaks one paragraph (no line feeds) into lines no wider than maxWidth.
@@ -592,6 +618,7 @@ TTF_Font* openFont(const std::string& fontFile, float size) {
 }
 
 void closeFonts() {
+  fontInkCache().clear();
   for (auto& [key, font] : fontCache())
     if (font) TTF_CloseFont(font);
   fontCache().clear();
@@ -625,17 +652,12 @@ TextLayout layoutText(const std::string& fontFile, float size, const std::string
     const float above = std::max(0.0f, std::ceil(b.above - ascent)), below = std::max(0.0f, std::ceil(b.below - descent));
     out.lineBaselines.push_back(top + above + ascent);
     top += out.lineHeight + above + below;
+    // A few glyphs of the text's own font reach beyond its ascent or descent (a dollar sign, a swash): the
+    // picture of the text keeps them whole without spacing Latin lines unevenly.
+    if (i == 0) out.inkAbove = std::max(0.0f, b.inkAbove - out.lineBaselines[0]);
+    if (i + 1 == out.lines.size()) out.inkBelow = std::max(0.0f, out.lineBaselines[i] + b.inkBelow - top);
   }
   out.height = top;
-  // A few glyphs of the text's own font reach beyond its ascent or descent (a dollar sign, a swash): the
-  // picture of the text keeps them whole without spacing Latin lines unevenly.
-  if (!out.lines.empty()) {
-    m.base = out.lineRightToLeft.front() ? 1 : 0;
-    out.inkAbove = std::max(0.0f, static_cast<float>(m.ink(out.lines.front()).above) - out.lineBaselines.front());
-    m.base = out.lineRightToLeft.back() ? 1 : 0;
-    out.inkBelow =
-        std::max(0.0f, out.lineBaselines.back() + static_cast<float>(m.ink(out.lines.back()).below) - out.height);
-  }
   return out;
 }
 
@@ -670,7 +692,7 @@ bool drawTextLine(const std::string& fontFile, float size, const std::string& li
     // SDL_ttf moves a run down in its picture by as much as its tallest glyph rises above the font's ascent.
     int rise = 0;
     if (s->h > TTF_FontHeight(f))
-      rise = std::clamp(inkOf(f, r.text, false).above - TTF_FontAscent(f), 0, s->h - TTF_FontHeight(f));
+      rise = std::clamp(inkOf(f, r.text).above - TTF_FontAscent(f), 0, s->h - TTF_FontHeight(f));
     const float baseline = static_cast<float>(TTF_FontAscent(f) + rise) * face.scale;
     SDL_Rect dst{static_cast<int>(std::lround(pen)), y - static_cast<int>(std::lround(baseline)), w, h};
     // Colour glyphs keep their colours: they go to their own layer, which the text's colour does not tint.
