@@ -518,7 +518,7 @@ void Front::answer(Connection& c) {
       keepAlive = false;
     const size_t question = req.target.find('?');
     req.path = httplib::detail::decode_url(req.target.substr(0, question), false);
-    if (question != std::string::npos) httplib::detail::parse_query_text(req.target.substr(question + 1), req.params);
+    // req.params stays empty: the routes read their query from the target, so that a statement is decoded once.
     req.body = c.in.substr(c.headEnd, c.requestEnd - c.headEnd);
     req.remote_addr = c.address;
     req.remote_port = c.port;

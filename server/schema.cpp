@@ -1,6 +1,7 @@
 #include "server/schema.h"
 
-#include <strings.h>
+#include <algorithm>
+#include <unordered_map>
 
 namespace lumora::server {
 
@@ -57,7 +58,8 @@ std::vector<Table> makeSchema() {
                                 {"dtStarted", ColumnKind::Key, 64}},
                   {}, {"deviceID", "dateStarted", "dtStarted"}};
   for (const auto& name : finisherArguments())
-    if (!finishers.find(name)) finishers.columns.push_back(text(name.c_str()));
+    if (std::none_of(finishers.columns.begin(), finishers.columns.end(), [&](const Column& c) { return c.name == name; }))
+      finishers.columns.push_back(text(name.c_str()));
   finishers.columns.push_back({"timesReported", ColumnKind::Count, 20});
   finishers.serverOnly = true;
   // The link of a validation mail: its token is secret, so no statement of a client reads this table.
@@ -80,8 +82,41 @@ std::vector<Table> makeSchema() {
 
 }  // namespace
 
+namespace {
+
+std::string lowerCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The columns of the schema's tables by their names in lower case (the first of a name, as a search would find):
+// the statement reader looks up some fifty a statement.
+const Column* indexed(const Table& table, const std::string& lowerName) {
+  using Index = std::unordered_map<std::string, const Column*>;
+  static const std::unordered_map<const Table*, Index> indexes = [] {
+    std::unordered_map<const Table*, Index> all;
+    for (const auto& t : schema())
+      for (const auto& c : t.columns) all[&t].emplace(lowerCase(c.name), &c);
+    return all;
+  }();
+  const auto index = indexes.find(&table);
+  if (index == indexes.end()) {  // a table of its own, not of the schema
+    for (const auto& c : table.columns)
+      if (lowerCase(c.name) == lowerName) return &c;
+    return nullptr;
+  }
+  const auto found = index->second.find(lowerName);
+  return found == index->second.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
 const Column* Table::find(const std::string& column) const {
-  for (const auto& c : columns)
+  const Column* found = indexed(*this, lowerCase(column));
+  if (found && found->name == column) return found;
+  if (!found) return nullptr;
+  for (const auto& c : columns)  // another spelling of a name that differs only in case
     if (c.name == column) return &c;
   return nullptr;
 }
@@ -98,9 +133,8 @@ const Table* findTable(const std::string& name) {
 }
 
 std::string canonicalColumn(const Table& table, const std::string& name) {
-  for (const auto& c : table.columns)
-    if (strcasecmp(c.name.c_str(), name.c_str()) == 0) return c.name;
-  return "";
+  const Column* found = indexed(table, lowerCase(name));
+  return found ? found->name : "";
 }
 
 const std::vector<std::string>& finisherArguments() {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "online/wire.h"
 #include "server/schema.h"
@@ -256,6 +258,19 @@ std::vector<WriteShape> makeWriteShapes() {
 const std::vector<WriteShape>& writeShapes() {
   static const std::vector<WriteShape> shapes = makeWriteShapes();
   return shapes;
+}
+
+// Each write shape's rules by column, in the order of writeShapes() (the first rule of a column).
+const std::vector<std::unordered_map<std::string, const ColumnRule*>>& shapeRules() {
+  static const auto rules = [] {
+    std::vector<std::unordered_map<std::string, const ColumnRule*>> all;
+    for (const auto& shape : writeShapes()) {
+      auto& byColumn = all.emplace_back();
+      for (const auto& r : shape.columns) byColumn.emplace(r.column, &r);
+    }
+    return all;
+  }();
+  return rules;
 }
 
 // The stored value when `raw` passes `rule` for a column of at most maxBytes; else the reason.
@@ -595,15 +610,18 @@ class Parser {
   Statement matchWrite(Action action, const Table& table, const std::vector<std::pair<ColumnRef, RawValue>>& list,
                        const std::string& keyColumn) {
     std::vector<std::string> columns;
+    std::unordered_set<std::string> written;
     for (const auto& [ref, raw] : list) {
       const std::string c = columnOf(table, ref);
-      if (std::find(columns.begin(), columns.end(), c) != columns.end()) fail("column " + c + " set twice");
+      if (!written.insert(c).second) fail("column " + c + " set twice");
       columns.push_back(c);
     }
     std::string closest = "no statement of the game writes " + table.name + " this way";
     size_t fewestMisses = SIZE_MAX;
-    for (const auto& shape : writeShapes()) {
+    for (size_t n = 0; n < writeShapes().size(); ++n) {
+      const WriteShape& shape = writeShapes()[n];
       if (shape.action != action || shape.table != table.name || shape.key != keyColumn) continue;
+      const auto& rules = shapeRules()[n];
       std::string why;
       size_t misses = 0;
       Statement s;
@@ -612,12 +630,12 @@ class Parser {
       s.table = table.name;
       int certs = 0;
       for (size_t k = 0; k < list.size(); ++k) {
-        const auto rule = std::find_if(shape.columns.begin(), shape.columns.end(),
-                                       [&](const ColumnRule& r) { return columns[k] == r.column; });
-        if (rule == shape.columns.end()) {
+        const auto found = rules.find(columns[k]);
+        if (found == rules.end()) {
           if (!misses++) why = "column " + columns[k] + " is not written by " + shape.name;
           continue;
         }
+        const ColumnRule* rule = found->second;
         std::string reason;
         auto v = applyRule(rule->rule, list[k].second, table.find(columns[k])->maxBytes, reason);
         if (!v) {
@@ -630,7 +648,7 @@ class Parser {
         s.assignments.push_back({columns[k], *v});
       }
       for (const auto& r : shape.columns) {
-        if (!r.optional && std::find(columns.begin(), columns.end(), r.column) == columns.end()) {
+        if (!r.optional && !written.count(r.column)) {
           if (!misses++) why = std::string("column ") + r.column + " is missing for " + shape.name;
         }
       }
