@@ -14,6 +14,8 @@
 #include "app/game.h"
 #include "app/runner.h"
 #include "app/saved_game.h"
+#include "app/sound.h"
+#include "app/vars.h"
 #include "game/startup.h"
 #include "engine/text.h"
 #include "platform/desktop.h"
@@ -22,6 +24,9 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include "platform/web.h"
 #endif
@@ -131,6 +136,38 @@ bool parseOptions(int argc, char** argv, lumora::Options& o, std::string& tool, 
 
 #ifdef __EMSCRIPTEN__
 lumora::Runner* webRunner = nullptr;
+// The sounds there when the program started; the music that is not among them comes with the page's later
+// package.
+std::vector<std::string> soundsAtStart;
+
+// The last input events the window received, oldest first, one a line: what a failed browser test shows.
+std::vector<std::string>& recentInput() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+int noteInput(void*, SDL_Event* e) {
+  char line[96];
+  const unsigned at = SDL_GetTicks();
+  switch (e->type) {
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+      std::snprintf(line, sizeof line, "%u finger %s %lld %.3f %.3f", at, e->type == SDL_FINGERDOWN ? "down" : "up",
+                    static_cast<long long>(e->tfinger.fingerId), e->tfinger.x, e->tfinger.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      std::snprintf(line, sizeof line, "%u mouse %s %u %d %d", at, e->type == SDL_MOUSEBUTTONDOWN ? "down" : "up",
+                    e->button.which, e->button.x, e->button.y);
+      break;
+    default:
+      return 1;
+  }
+  auto& lines = recentInput();
+  lines.push_back(line);
+  if (lines.size() > 40) lines.erase(lines.begin());
+  return 1;
+}
 #endif
 
 std::string defaultStore(const std::string& platform) {
@@ -212,6 +249,10 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
     // The browser's frame loop from here on, for the life of the page: this call does not return.
     webRunner = new lumora::Runner(game, display.release());
+    SDL_AddEventWatch(noteInput, nullptr);
+    std::error_code none;
+    for (const auto& f : std::filesystem::directory_iterator(options.resources + "/sounds", none))
+      soundsAtStart.push_back(f.path().filename().string());
     owned.release();
     lumora::launch();
     emscripten_set_main_loop(
@@ -274,12 +315,49 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lumora_web_buttons() {
   return out.c_str();
 }
 
+// The text of the field that has the keyboard (empty when none has it).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lumora_web_field_text() {
+  static std::string out;
+  auto field = webRunner && lumora::game().platform ? lumora::game().platform->textFields->focused() : nullptr;
+  out = field ? field->text() : "";
+  return out.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lumora_web_recent_input() {
+  static std::string out;
+  out.clear();
+  for (const auto& l : recentInput()) out += l + "\n";
+  return out.c_str();
+}
+
+// Whether the screen is still changing: the game's buttons take no press while a screen comes in or goes.
+extern "C" EMSCRIPTEN_KEEPALIVE int lumora_web_busy() {
+  if (!webRunner || !lumora::game().v) return 1;
+  const lumora::Vars& v = lumora::V();
+  return v.transitionInStatus || v.transitionOutStatus || lumora::game().flags.restoringGame ? 1 : 0;
+}
+
 // A check of the scripted runs ("expect-screen G_spin", "expect-log answered"); 0 when it holds.
 extern "C" EMSCRIPTEN_KEEPALIVE int lumora_web_expect(const char* line) {
   if (!webRunner || std::strncmp(line, "expect-", 7) != 0) return 1;
   // The page's checks see the whole log of the page's life.
   if (std::strncmp(line, "expect-log ", 11) == 0) return lumora::game().log.contains(line + 11, 0) ? 0 : 1;
   return webRunner->runScript({line});
+}
+
+// The page has loaded its later package (the large fallback fonts, the longer music, the Bibles): text draws
+// with every fallback font from now on, and a screen's music that was asked for before its file came starts.
+extern "C" EMSCRIPTEN_KEEPALIVE void lumora_web_later_assets() {
+  if (!webRunner || !lumora::game().v) return;
+  const std::string& resources = lumora::game().options.resources;
+  engine::setFallbackFonts(lumora::fallbackFontFiles(resources));
+  const lumora::Vars& v = lumora::V();
+  const std::string music = v.currentMusic;
+  const bool came = !music.empty() &&
+                    std::find(soundsAtStart.begin(), soundsAtStart.end(), music) == soundsAtStart.end() &&
+                    lumora::game().platform->files->exists(platform::Dir::Resources, "sounds/" + music);
+  // Only the screens' own music is long enough to come later, and every one of them loops.
+  if (came && lumora::game().mixer && !lumora::game().mixer->playing(v.musicChannel)) lumora::playMusic(music, -1);
 }
 
 // The page went to the background (visible 0) or came back: the game hears it as a phone's app would, and

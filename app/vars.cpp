@@ -23,6 +23,14 @@ const char* kBookNames[] = {
     "2 Timothy",     "Titus",         "Philemon",      "Hebrews",         "James",           "1 Peter",
     "2 Peter",       "1 John",        "2 John",        "3 John",          "Jude",            "Revelation"};
 
+void loadFonts(Vars& v) {
+  for (int slot = 1; slot <= 8; ++slot)
+    v.fontFiles[static_cast<size_t>(slot - 1)] = fontFileForSlot(game().options.resources, slot);
+  engine::setFallbackFonts(fallbackFontFiles(game().options.resources));
+}
+
+}  // namespace
+
 // The fonts that draw what the slot fonts lack, from fonts/fonts.json, in the order they are tried.
 std::vector<std::string> fallbackFontFiles(const std::string& resourceDir) {
   std::vector<std::string> files;
@@ -37,14 +45,6 @@ std::vector<std::string> fallbackFontFiles(const std::string& resourceDir) {
   }
   return files;
 }
-
-void loadFonts(Vars& v) {
-  for (int slot = 1; slot <= 8; ++slot)
-    v.fontFiles[static_cast<size_t>(slot - 1)] = fontFileForSlot(game().options.resources, slot);
-  engine::setFallbackFonts(fallbackFontFiles(game().options.resources));
-}
-
-}  // namespace
 
 std::string fontFileForSlot(const std::string& resourceDir, int slot) {
   static const std::string fallback = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

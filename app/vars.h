@@ -278,6 +278,9 @@ const std::vector<std::pair<std::string, Ref Vars::*>>& screenGroupFields();
 
 // The font file of a slot (1..8) as fonts/fonts.json in the resources names it; a system face otherwise.
 std::string fontFileForSlot(const std::string& resourceDir, int slot);
+// The fonts that draw what the slot fonts lack, from fonts/fonts.json, in the order they are tried; only those
+// that are there.
+std::vector<std::string> fallbackFontFiles(const std::string& resourceDir);
 
 // Fills the general variables: metrics, fonts, colours, music, lists. Logs one line.
 void initializeRegularGlobalVariablesOnce();

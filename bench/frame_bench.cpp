@@ -5,15 +5,25 @@
 //
 //   frame_bench [benchmark options]      the benchmarks (the window ones need DISPLAY, e.g. under xvfb-run)
 //   frame_bench --save-frames DIR        draws both versions of one frame into DIR as PNG and compares them
+//   frame_bench --frames N               our frame in a window N times; each frame's time, the median and the
+//                                        worst (SDL_RENDER_DRIVER=software for the software renderer)
+//
+// The browser version (built by tools/web_build.sh) draws only the --frames run, in the page's canvas, one
+// frame per animation frame, and leaves the figures in Module.lumoraBench.
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <benchmark/benchmark.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -404,6 +414,7 @@ std::string rendererName(SDL_Renderer* sdl) {
   return std::string(info.name) + " " + std::to_string(w) + "x" + std::to_string(h);
 }
 
+#ifndef __EMSCRIPTEN__
 bool haveDisplay(benchmark::State& state) {
   const char* d = std::getenv("DISPLAY");
   if (d && *d) return true;
@@ -511,6 +522,8 @@ BENCHMARK(plainSoftware)->Name("frame/d_plain_software")->Unit(benchmark::kMilli
 BENCHMARK(oursWindow)->Name("frame/c_ours_window")->Unit(benchmark::kMillisecond)->MinTime(1.5)->UseRealTime();
 BENCHMARK(plainWindow)->Name("frame/d_plain_window")->Unit(benchmark::kMillisecond)->MinTime(1.5)->UseRealTime();
 
+#endif
+
 // Draws the frame at 1 s in the software renderer both ways and saves them. The texts, which the two lay out
 // each in their own way, are left out of a second pair of frames that is compared pixel by pixel.
 int saveFrames(const std::string& dir) {
@@ -561,6 +574,91 @@ int saveFrames(const std::string& dir) {
   return 0;
 }
 
+// Our frame in a window, one frame after another: the time of each (the clock, the tree drawn, the frame shown),
+// after a first frame that makes the textures.
+struct FrameRun {
+  std::unique_ptr<engine::Display> display;
+  std::unique_ptr<OurFrame> frame;
+  std::vector<double> ms, intervals;  // each frame's own time; the time from one frame's start to the next's
+  std::chrono::steady_clock::time_point last{};
+  int wanted = 0;
+
+  bool open(int frames) {
+    std::string error;
+    display = openDisplay(false, error);
+    if (!display) {
+      std::fprintf(stderr, "no window: %s\n", error.c_str());
+      return false;
+    }
+    frame = std::make_unique<OurFrame>();
+    display->renderer().drawFrame(frame->trees());
+    display->present();
+    wanted = frames;
+    return true;
+  }
+  // One frame; false once all are drawn.
+  bool step() {
+    const auto start = std::chrono::steady_clock::now();
+    if (!ms.empty()) intervals.push_back(std::chrono::duration<double, std::milli>(start - last).count());
+    last = start;
+    SDL_PumpEvents();
+    frame->loop.advance(kFrameMs);
+    display->renderer().drawFrame(frame->trees());
+    display->present();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    return static_cast<int>(ms.size()) < wanted;
+  }
+  static std::pair<double, double> medianAndWorst(std::vector<double> v) {
+    if (v.empty()) return {0, 0};
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.back()};
+  }
+  // In the browser the frame's own time leaves out what the GPU does after it; the interval, paced by the
+  // page's animation frames, includes it.
+  void report() const {
+    const auto [median, worst] = medianAndWorst(ms);
+    const auto [medianInterval, worstInterval] = medianAndWorst(intervals);
+    std::printf("frames %zu on %s: median %.2f ms, worst %.2f ms; from frame to frame: median %.2f ms, worst %.2f ms\n",
+                ms.size(), rendererName(display->renderer().sdl()).c_str(), median, worst, medianInterval,
+                worstInterval);
+#ifdef __EMSCRIPTEN__
+    EM_ASM({
+      Module.lumoraBench = {};
+      Module.lumoraBench.median = $0;
+      Module.lumoraBench.worst = $1;
+      Module.lumoraBench.medianInterval = $2;
+      Module.lumoraBench.worstInterval = $3;
+    }, median, worst, medianInterval, worstInterval);
+#endif
+  }
+};
+
+#ifdef __EMSCRIPTEN__
+FrameRun* webRun = nullptr;
+#endif
+
+int runFrames(int frames) {
+  auto run = std::make_unique<FrameRun>();
+  if (frames < 1 || !run->open(frames)) return 1;
+#ifdef __EMSCRIPTEN__
+  // The browser's frame loop: one frame per animation frame, for the life of the page.
+  webRun = run.release();
+  emscripten_set_main_loop(
+      [] {
+        if (webRun && !webRun->step()) {
+          webRun->report();
+          emscripten_cancel_main_loop();
+        }
+      },
+      0, 1);
+#else
+  while (run->step()) {
+  }
+  run->report();
+#endif
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -572,11 +670,18 @@ int main(int argc, char** argv) {
   int code = 0;
   if (argc == 3 && std::strcmp(argv[1], "--save-frames") == 0) {
     code = saveFrames(argv[2]);
+  } else if (argc == 3 && std::strcmp(argv[1], "--frames") == 0) {
+    code = runFrames(std::atoi(argv[2]));
   } else {
+#ifdef __EMSCRIPTEN__
+    std::fprintf(stderr, "usage: frame_bench --frames N | --save-frames DIR\n");
+    code = 2;
+#else
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+#endif
   }
   engine::closeFonts();
   IMG_Quit();

@@ -47,32 +47,34 @@ class Game:
         s = self.scale()
         return x / s, y / s
 
-    def tap(self, text, timeout=15, retry=True):
-        """Taps the button that shows text once it is there. A screen that is still coming in may not take touches
-        yet: with retry, a button still there 2.5 s after a tap is tapped again."""
+    def settled(self):
+        # No screen is coming in or going: the game's buttons take presses.
+        return self.b.evaluate("Module._lumora_web_busy()") == 0
+
+    def tap(self, text, timeout=15):
+        """Taps the button that shows text once it is there and the screen has settled, as a player would."""
         deadline = time.monotonic() + timeout
         while True:
-            spot = self.find(text)
+            spot = self.find(text) if self.settled() else None
             if spot:
                 self.b.tap(*spot)
-                time.sleep(0.1)
-                if not retry:
-                    return
-                settle = time.monotonic() + 2.5
-                while time.monotonic() < settle and self.find(text):
-                    time.sleep(0.1)
-                if not self.find(text) or time.monotonic() > deadline:
-                    return
-                continue
+                return
             if time.monotonic() > deadline:
-                raise BrowserError("no button shows %r; buttons: %s; console:\n  %s" % (
+                raise BrowserError("no button shows %r on a settled screen; buttons: %s; console:\n  %s" % (
                     text, self.buttons(), self.recent_log()))
-            time.sleep(0.1)
+            time.sleep(0.05)
 
     def recent_log(self):
-        # The game's own lines, without the checks this test made.
+        # The game's own lines, without the checks this test made, and the last touches the window received.
         lines = [line for line in self.b.console if "line 1: expect-" not in line and "|Q|" not in line]
-        return "\n  ".join(lines[-25:])
+        try:
+            touches = self.b.evaluate("UTF8ToString(Module._lumora_web_recent_input())")
+            page = self.b.evaluate("window.lumoraTouches.join('\\n')")
+        except BrowserError:
+            touches = page = ""
+        return "\n  ".join(lines[-25:]) + "\n  taps sent:\n    " + "\n    ".join(self.b.taps[-6:]) + \
+            "\n  the page's touches (page ms):\n    " + "\n    ".join(page.split("\n")) + \
+            "\n  the window's input (SDL ms):\n    " + "\n    ".join(touches.split("\n"))
 
     def buttons(self):
         return json.loads(self.b.evaluate("UTF8ToString(Module._lumora_web_buttons())"))
@@ -150,27 +152,28 @@ def new_player(b, g, url, shots):
                                       ("Email Address", "john.web@example.com"),
                                       ("Confirm Email", "john.web@example.com")], 1):
         g.expect("expect-log e-mail form step %d: %s" % (n, step))
-        time.sleep(0.3)  # the step's field takes the keyboard
         b.wait_for("document.activeElement && document.activeElement.id == 'keyboard'", 5,
                    "the page's keyboard input to take the field (%s)" % step)
         b.type_text(text)
-        time.sleep(0.2)
+        # The typing reaches the field before the tap on Next, as the keys of a phone's keyboard would.
+        b.wait_for("UTF8ToString(Module._lumora_web_field_text()) == %s" % json.dumps(text), 5,
+                   "the field to hold the typed %r" % text)
         if step == "Nickname":
             b.screenshot(os.path.join(shots, "540x960-email-form.png"))
-        g.tap("Next", retry=False)
+        g.tap("Next")
     g.expect("expect-alert Email Connect Successful!")
     g.tap("Okay")
     g.expect("expect-screen G_title")
     b.screenshot(os.path.join(shots, "540x960-title.png"))
     g.tap("Play")
     g.expect("expect-screen G_tutorial")
-    g.tap("L_continue", timeout=20, retry=False)  # the first continue waits ten seconds
+    g.tap("L_continue", timeout=20)  # the first continue waits ten seconds
     g.expect("expect-screen G_tutorial2")
     g.tap("L_continue")
     g.expect("expect-screen G_spin")
     g.tap("L_spin", timeout=20)
     g.expect("expect-screen G_question", timeout=20)
-    time.sleep(0.5)
+    b.wait_for("Module._lumora_web_busy() == 0", 10, "the question to settle")
     b.screenshot(os.path.join(shots, "540x960-question.png"))
     # Any of the four answers will do: the lowest-placed panes first.
     answers = sorted((x for x in g.buttons() if x["text"] and "Show me" not in x["text"]), key=lambda x: -x["y"])

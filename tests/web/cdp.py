@@ -39,6 +39,7 @@ class Browser:
         self._next_id = 0
         self.events = []
         self.console = []
+        self.taps = []  # when this driver tapped, on the page's clock
         self.session = None
 
     def close(self):
@@ -105,6 +106,15 @@ class Browser:
                   mobile=touch)
         if touch:
             self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        # The page's own record of the touches it was given (when, which, whether its handlers could cancel
+        # them): a failure shows whether a touch reached the page at all.
+        self.call("Page.addScriptToEvaluateOnNewDocument", source="""
+          window.lumoraTouches = [];
+          for (const type of ["touchstart", "touchend", "touchcancel"])
+            document.addEventListener(type, (e) => {
+              window.lumoraTouches.push(Math.round(performance.now()) + " " + type + " " + e.cancelable);
+              if (window.lumoraTouches.length > 40) window.lumoraTouches.shift();
+            }, {capture: true, passive: true});""")
         self.width, self.height = width, height
 
     def navigate(self, url):
@@ -136,9 +146,11 @@ class Browser:
     def tap(self, x, y):
         """A touch at CSS pixels x, y: down, a short hold, up."""
         point = [{"x": x, "y": y, "radiusX": 4, "radiusY": 4, "force": 1, "id": 1}]
+        self.taps.append("%.0f tap at %.0f %.0f" % (self.evaluate("performance.now()"), x, y))
         self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=point)
         time.sleep(0.08)
         self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        self.taps.append("%.0f tap done" % self.evaluate("performance.now()"))
 
     def type_text(self, text):
         self.call("Input.insertText", text=text)

@@ -61,6 +61,13 @@
       if (stats.firstFrame === null) {
         stats.firstFrame = end - stats.started;
         document.getElementById("loading").remove();
+        // The later package is the only dependency left to load: the game hears when it is in.
+        Module.monitorRunDependencies = (left) => {
+          if (left === 0 && Module._lumora_web_later_assets) {
+            Module.monitorRunDependencies = null;
+            Module._lumora_web_later_assets();
+          }
+        };
         loadScript("assets-later.js");
       } else {
         stats.worst = Math.max(stats.worst, spent);
