@@ -6,6 +6,7 @@
 //
 //   server_bench [--server PATH] [--base PATH] [--storage sqlite|mariadb] [--players N] [--seconds S]
 //                [--rounds N] [--connections 1,50,200,1000] [--attackers N]
+//   server_bench --storage galera [--players N] [--seconds S] [--rounds N] [--connections 50,200]
 //                [--commands updateMainGameVariables,rankPlayersAndGetRange]
 //
 // Each server is its own process (lumora-server from this build unless told, and --base, typically today's main
@@ -13,6 +14,8 @@
 // answer a benchmark from one address with 429s, so both run with requests-per-minute 0; the load tables also
 // lift the per-address connection cap (connections-per-address 0, a setting only the newer server knows). The
 // attack rows keep the cap at its default. With --storage mariadb a private MariaDB is started for the run.
+// With --storage galera a private three-node Galera cluster is, and 1, 2 and 3 of our servers behind HAProxy
+// are measured side by side instead of two builds.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -28,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -50,6 +54,7 @@
 #if LUMORA_SERVER_MARIADB
 #include <mysql.h>
 
+#include "server/galera_cluster.h"
 #include "server/mariadb_instance.h"
 #include "server/mariadb_store.h"
 #endif
@@ -468,6 +473,102 @@ void printRow(const std::string& label, int connections, std::vector<Figures>& c
   std::fflush(stdout);
 }
 
+#if LUMORA_SERVER_MARIADB
+// 1, 2 and 3 of our servers behind HAProxy on a three-node Galera cluster (reached through HAProxy too), all on
+// this machine: three frontends, each spreading over the first N servers, measured in turn in every round.
+int benchGalera(const std::string& ours, int players, int rounds, double duration,
+                const std::vector<int>& connectionCounts, const std::string& only) {
+  std::string why;
+  servertest::GaleraCluster cluster(3);
+  if (!cluster.start(why)) return std::fprintf(stderr, "server_bench: the cluster did not start: %s\n", why.c_str()), 1;
+  const int databasePort = servertest::freePort(cluster.address().c_str());
+  std::vector<int> nodePorts;
+  for (int n = 0; n < cluster.size(); ++n) nodePorts.push_back(cluster.port(n));
+  servertest::Haproxy databaseBalancer, gameBalancer;
+  if (!databaseBalancer.start(servertest::balancerConfig(cluster.address(), {}, "", databasePort, nodePorts),
+                              cluster.dir(), cluster.address(), databasePort, why, "database"))
+    return std::fprintf(stderr, "server_bench: %s\n", why.c_str()), 1;
+  MariadbOptions o;
+  o.host = cluster.address();
+  o.port = databasePort;
+  o.user = servertest::GaleraCluster::kUser;
+  o.password = servertest::GaleraCluster::kPassword;
+  const auto seeding = Clock::now();
+  try {
+    MariadbStore created(o, 1);
+  } catch (const std::exception& e) {
+    return std::fprintf(stderr, "server_bench: %s\n", e.what()), 1;
+  }
+  if (!seedMariadb(o, players, why)) return std::fprintf(stderr, "server_bench: seeding: %s\n", why.c_str()), 1;
+
+  std::vector<ServerProcess> servers(3);
+  for (size_t k = 0; k < servers.size(); ++k) {
+    servers[k] = {"s" + std::to_string(k + 1), ours, cluster.dir() + "/server" + std::to_string(k + 1) + ".log",
+                  {"--requests-per-minute", "0", "--connections-per-address", "0", "--ranking-interval", "3600",
+                   "--trusted-proxies", "127.0.0.1", "--storage", "mariadb", "--mariadb-host", o.host,
+                   "--mariadb-port", std::to_string(o.port), "--mariadb-user", o.user, "--mariadb-password",
+                   o.password}};
+    if (!servers[k].start()) return std::fprintf(stderr, "server_bench: a server did not start\n"), 1;
+  }
+  std::vector<std::pair<int, std::vector<int>>> frontends;
+  std::vector<ServerProcess> columns(servers.size());
+  for (size_t n = 1; n <= servers.size(); ++n) {
+    std::vector<int> ports;
+    for (size_t k = 0; k < n; ++k) ports.push_back(servers[k].port);
+    frontends.push_back({freePort(), ports});
+    columns[n - 1].name = std::to_string(n) + " srv";
+  }
+  if (!gameBalancer.start(servertest::balancerConfig("127.0.0.1", frontends, "127.0.0.1", 0, {}), cluster.dir(),
+                          "127.0.0.1", frontends[0].first, why, "game"))
+    return std::fprintf(stderr, "server_bench: %s\n", why.c_str()), 1;
+  std::printf("galera: 3 nodes, seeded %d players in %.0f ms; %u CPUs; %d rounds of %.0f s, the figures are medians; "
+              "cpu us is the CPU time of every server, node and balancer per reply; load is the 1-minute load "
+              "average\n\n",
+              players, seconds(Clock::now() - seeding) * 1000, std::thread::hardware_concurrency(), rounds, duration);
+  // CPU seconds so far of the servers, the nodes and the balancers.
+  const auto cpuOfAll = [&] {
+    std::array<double, 3> parts{0, 0, cpuSeconds(databaseBalancer.pid()) + cpuSeconds(gameBalancer.pid())};
+    for (auto& s : servers) parts[0] += cpuSeconds(s.pid);
+    for (int n = 0; n < cluster.size(); ++n) parts[1] += cpuSeconds(cluster.pid(n));
+    return parts;
+  };
+  std::vector<ServerProcess*> order;
+  for (auto& c : columns) order.push_back(&c);
+  printHeader(order);
+  const std::pair<const char*, std::function<std::string(const servertest::Player&)>> commands[] = {
+      {"updateMainGameVariables", [](const servertest::Player& p) { return p.updateMainGameVariables(); }},
+      {"rankPlayersAndGetRange", [](const servertest::Player& p) { return p.rankPlayersAndGetRange(); }},
+  };
+  for (const auto& [name, make] : commands) {
+    if (!only.empty() && only.find("," + std::string(name) + ",") == std::string::npos) continue;
+    const std::vector<std::string> requests = targets(players, make);
+    for (const auto& f : frontends) drive(f.first, "127.0.0.1", 4, 0.5, requests);
+    for (const int connections : connectionCounts) {
+      std::vector<Figures> cells(frontends.size());
+      std::vector<std::array<std::vector<double>, 3>> parts(frontends.size());
+      for (int round = 0; round < rounds; ++round)
+        for (size_t k = 0; k < frontends.size(); ++k) {
+          const size_t which = (k + static_cast<size_t>(round)) % frontends.size();
+          cells[which].loads.push_back(loadAverage());
+          const auto before = cpuOfAll();
+          Result r = drive(frontends[which].first, "127.0.0.1", connections, duration, requests);
+          const auto after = cpuOfAll();
+          const double replies = std::max(1.0, r.perSecond * duration);
+          for (size_t p = 0; p < 3; ++p) parts[which][p].push_back((after[p] - before[p]) * 1e6 / replies);
+          r.cpuUs = parts[which][0].back() + parts[which][1].back() + parts[which][2].back();
+          cells[which].runs.push_back(r);
+        }
+      printRow(name, connections, cells);
+      std::printf("%30s", "cpu us: servers/nodes/balancers");
+      for (const auto& p : parts) std::printf(" | %27.0f/%.0f/%.0f %23s", median(p[0]), median(p[1]), median(p[2]), "");
+      std::printf("\n");
+    }
+  }
+  for (auto& s : servers) s.stop();
+  return 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -499,6 +600,16 @@ int main(int argc, char** argv) {
   getrlimit(RLIMIT_NOFILE, &files);
   files.rlim_cur = files.rlim_max;
   setrlimit(RLIMIT_NOFILE, &files);
+  if (storage == "galera") {
+#if LUMORA_SERVER_MARIADB
+    bool defaultCounts = connectionCounts == std::vector<int>{1, 50, 200, 1000};
+    return benchGalera(ours, players, rounds, duration, defaultCounts ? std::vector<int>{50, 200} : connectionCounts,
+                       only);
+#else
+    std::fprintf(stderr, "server_bench: this build has no MariaDB storage\n");
+    return 2;
+#endif
+  }
 
   const auto dir = std::filesystem::temp_directory_path() / ("lumora-server-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);

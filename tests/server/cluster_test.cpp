@@ -69,6 +69,7 @@ void readRankingRuns(const std::string& log, int server, std::vector<RankingRun>
 struct Client {
   std::map<int, int> acknowledged;  // player id -> the last score the server said it stored
   std::map<int, long> refusals;     // HTTP status -> how many
+  std::map<int, std::string> history;  // player id -> its last attempts, for the message of a failure
   long done = 0, refused = 0, lost = 0;
   double longestWaitS = 0;  // the longest a client went without a stored update
 };
@@ -105,8 +106,17 @@ void runClient(const std::string& address, int port, int first, const std::atomi
       }
       ++(res ? out.refused : out.lost);
       if (res) ++out.refusals[res->status];
+      std::string& h = out.history[id];
+      h += " " + std::to_string(sent[id]) + ":" + (res ? std::to_string(res->status) : httplib::to_string(res.error())) +
+           "@" + std::to_string(nowMs() % 100000);
+      if (h.size() > 400) h.erase(0, h.size() - 400);
       if (stopping && deadline == Clock::time_point::max()) deadline = Clock::now() + std::chrono::seconds(30);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // A statement whose reply was lost (its server or its database connection died under it) may still be
+      // applied a moment later, when the database gets to it: sent again at once, and followed by a newer value,
+      // it could land after that one. The game sends its next update seconds later; this client waits a second.
+      const bool unchanged = res && res->status == 503 && (res->body.find("DatabaseUnavailable") != std::string::npos ||
+                                                            res->body.find("No server is available") != std::string::npos);
+      std::this_thread::sleep_for(std::chrono::milliseconds(unchanged ? 20 : 1000));
     }
   }
 }
@@ -126,7 +136,7 @@ TEST(GaleraCluster, NoStoredUpdateIsLostWhenANodeAndAServerDie) {
   for (int s = 0; s < kServers; ++s) serverPorts.push_back(servertest::freePort(address.c_str()));
   for (int n = 0; n < cluster.size(); ++n) nodePorts.push_back(cluster.port(n));
   servertest::Haproxy haproxy;
-  ASSERT_TRUE(haproxy.start(servertest::balancerConfig(address, httpPort, serverPorts, databasePort, nodePorts),
+  ASSERT_TRUE(haproxy.start(servertest::balancerConfig(address, {{httpPort, serverPorts}}, address, databasePort, nodePorts),
                             cluster.dir(), address, httpPort, why))
       << why;
 
@@ -142,7 +152,7 @@ TEST(GaleraCluster, NoStoredUpdateIsLostWhenANodeAndAServerDie) {
         {LUMORA_SERVER_BINARY, "--listen", address, "--port", std::to_string(serverPorts[static_cast<size_t>(s)]),
          "--log", log, "--storage", "mariadb", "--mariadb-host", address, "--mariadb-port",
          std::to_string(databasePort), "--mariadb-user", GaleraCluster::kUser, "--mariadb-password",
-         GaleraCluster::kPassword, "--ranking-interval", "1", "--requests-per-minute", "0",
+         GaleraCluster::kPassword, "--ranking-interval", "2", "--requests-per-minute", "0",
          "--connections-per-address", "0", "--trusted-proxies", "127.0.0.1", "--threads", "16", "--connections",
          "8"},
         log, failure);
@@ -182,7 +192,8 @@ TEST(GaleraCluster, NoStoredUpdateIsLostWhenANodeAndAServerDie) {
   EXPECT_TRUE(cluster.restart(0, why)) << why;
   pause(2000);
 
-  // The server that runs the ranking dies: another takes it over once the lease has run out.
+  // The server that runs the ranking dies: another takes it over once the lease has run out. (The lease, three
+  // periods of 2 s, outlasts the 3 s that a node's death holds the cluster, so that alone moves nothing.)
   std::vector<std::vector<std::string>> rows;
   ASSERT_TRUE(servertest::sqlOnSocket(cluster.socket(1), "SELECT holder FROM lumora.server_leases", &rows, why)) << why;
   ASSERT_EQ(rows.size(), 1u);
@@ -192,15 +203,23 @@ TEST(GaleraCluster, NoStoredUpdateIsLostWhenANodeAndAServerDie) {
       holder = s;
   ASSERT_GE(holder, 0) << "the lease is held by " << rows[0][0];
   const std::int64_t killedAt = nowMs();
+  const std::string killed = ":" + std::to_string(servers[static_cast<size_t>(holder)]->pid()) + ":";
   servers[static_cast<size_t>(holder)]->signal(SIGKILL);
   servers[static_cast<size_t>(holder)]->stop();
-  pause(5000);
+  for (int wait = 0; wait < 150; ++wait) {
+    pause(100);
+    if (servertest::sqlOnSocket(cluster.socket(1), "SELECT holder FROM lumora.server_leases", &rows, why) &&
+        rows.size() == 1 && rows[0][0].find(killed) == std::string::npos)
+      break;
+  }
+  pause(1000);
   ASSERT_TRUE(startServer(holder));
   pause(3000);
   stopping = true;
   for (auto& t : load) t.join();
 
-  // Every player holds the last score it was told was stored, on every node.
+  // Every player holds the last score it was told was stored, on every node. A node applies the others' commits
+  // a moment after they are acknowledged: each read waits until its node has caught up.
   long done = 0, refused = 0, lost = 0;
   double longestWait = 0;
   std::map<int, int> expected;
@@ -213,17 +232,27 @@ TEST(GaleraCluster, NoStoredUpdateIsLostWhenANodeAndAServerDie) {
   }
   EXPECT_EQ(expected.size(), static_cast<size_t>(kClients * kPlayersPerClient));
   for (int n = 0; n < cluster.size(); ++n) {
-    ASSERT_TRUE(servertest::sqlOnSocket(cluster.socket(n), "SELECT id, score FROM lumora.players ORDER BY id", &rows,
+    ASSERT_TRUE(servertest::sqlOnSocket(cluster.socket(n), "SET STATEMENT wsrep_sync_wait = 1 FOR SELECT id, score FROM lumora.players ORDER BY id", &rows,
                                         why))
         << why;
     std::map<int, int> stored;
     for (const auto& row : rows) stored[std::stoi(row[0])] = std::stoi(row[1]);
-    for (const auto& [id, score] : expected) EXPECT_EQ(stored[id], score) << "player " << id << " on node " << n + 1;
+    for (const auto& [id, score] : expected) {
+      std::string tried;
+      for (const auto& c : clients)
+        if (c.history.count(id)) tried = c.history.at(id);
+      EXPECT_EQ(stored[id], score) << "player " << id << " on node " << n + 1 << "; refused before:" << tried;
+    }
   }
   std::printf("cluster: %ld updates stored, %ld refused and %ld unanswered (then sent again); the longest a client "
               "waited for a stored update: %.1f s\n",
               done, refused, lost, longestWait);
-  for (const auto& [status, count] : refusals) std::printf("cluster: %ld refused with %d\n", count, status);
+  for (const auto& [status, count] : refusals) {
+    std::printf("cluster: %ld refused with %d\n", count, status);
+    // Unavailable for a moment (our 503s, or HAProxy's 502 to 504 when a server died under a request), never
+    // "the database refused the statement".
+    EXPECT_TRUE(status >= 502 && status <= 504) << count << " answers " << status;
+  }
   EXPECT_LT(longestWait, 15.0);
 
   // The ranking ran all along, one server at a time, and moved when its server died.
@@ -237,11 +266,12 @@ TEST(GaleraCluster, NoStoredUpdateIsLostWhenANodeAndAServerDie) {
   ASSERT_FALSE(runs.empty());
   int handovers = 0;
   for (size_t k = 1; k < runs.size(); ++k) {
-    EXPECT_LT(runs[k].startMs - runs[k - 1].endMs, 10000) << "no ranking for a while before run " << k;
+    EXPECT_LT(runs[k].startMs - runs[k - 1].endMs, 12000) << "no ranking for a while before run " << k;
     if (runs[k].server == runs[k - 1].server) continue;
     ++handovers;
-    // A lease lasts three periods: a new holder cannot start within the old one's.
-    EXPECT_GT(runs[k].startMs - runs[k - 1].endMs, 1500)
+    // A new holder starts once the old one's lease has run out: never while the old one still ranks (which a
+    // stalled database may make last past the lease).
+    EXPECT_GT(runs[k].startMs, runs[k - 1].endMs)
         << "servers " << runs[k - 1].server + 1 << " and " << runs[k].server + 1 << " ranked at once";
   }
   EXPECT_LE(handovers, 3);

@@ -2,7 +2,7 @@
 // A MariaDB Galera cluster of the tests' own, and HAProxy in front of it and of the game servers. Every part
 // listens on one loopback address picked at random (127.x.y.z), on ports the kernel hands out there, so that runs
 // side by side never meet. The nodes run as the mysql user when the tests run as root: the rsync state transfer
-// cannot enter a data folder as root's nobody.
+// cannot enter a data folder as root's nobody. Every process dies with the test program.
 
 #include <mysql.h>
 #include <pwd.h>
@@ -105,6 +105,7 @@ class GaleraCluster {
   const std::string& dir() const { return dir_; }
   int size() const { return static_cast<int>(nodes_.size()); }
   int port(int node) const { return nodes_[static_cast<size_t>(node)].port; }
+  pid_t pid(int node) const { return nodes_[static_cast<size_t>(node)].pid; }
   std::string socket(int node) const { return nodeDir(node) + "/mariadb.sock"; }
   std::string errorLog(int node) const { return nodeDir(node) + "/error.log"; }
 
@@ -115,19 +116,25 @@ class GaleraCluster {
     if (!mkdtemp(pattern)) return why = "cannot make a temporary folder", false;
     dir_ = pattern;
     chmod(dir_.c_str(), 0755);
+    if (geteuid() == 0) {
+      const passwd* mysql = getpwnam("mysql");
+      if (!mysql) return why = "there is no mysql user to run the nodes as", false;
+      uid_ = mysql->pw_uid;
+      gid_ = mysql->pw_gid;
+    }
     for (int n = 0; n < size(); ++n) {
       std::filesystem::create_directories(nodeDir(n) + "/data");
       std::filesystem::create_directories(nodeDir(n) + "/tmp");
       giveToUser(nodeDir(n));
     }
-    const pid_t installer = spawnChild({foundProgram({"/usr/bin/mariadb-install-db", "/usr/bin/mysql_install_db"}),
-                                        "--no-defaults", "--user=" + user(), "--datadir=" + nodeDir(0) + "/data",
-                                        "--auth-root-authentication-method=normal", "--skip-test-db",
-                                        "--skip-name-resolve"},
-                                       dir_ + "/install.log", environment(0));
+    const pid_t installer = spawn({foundProgram({"/usr/bin/mariadb-install-db", "/usr/bin/mysql_install_db"}),
+                                   "--no-defaults", "--user=" + user(), "--datadir=" + nodeDir(0) + "/data",
+                                   "--auth-root-authentication-method=normal", "--skip-test-db",
+                                   "--skip-name-resolve"},
+                                  nodeDir(0) + "/install.log", 0);
     const int status = reap(installer);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      return why = "mariadb-install-db failed: " + fileText(dir_ + "/install.log").substr(0, 2000), false;
+      return why = "mariadb-install-db failed: " + fileText(nodeDir(0) + "/install.log").substr(0, 2000), false;
     if (!launch(0, {"--wsrep-new-cluster"}, why)) return false;
     const std::string account = std::string("'") + kUser + "'@'%'";
     if (!sqlOnSocket(socket(0), "CREATE USER " + account + " IDENTIFIED BY '" + kPassword + "'", nullptr, why) ||
@@ -166,7 +173,7 @@ class GaleraCluster {
     std::vector<std::string> args = options(node);
     args.push_back("--wsrep-recover");
     args.push_back("--log-error=" + log);
-    reap(spawnChild(args, dir_ + "/recover.out", environment(node)));
+    reap(spawn(args, nodeDir(node) + "/recover.out", node));
     std::smatch found;
     const std::string text = fileText(log);
     std::vector<std::string> extra;
@@ -194,19 +201,23 @@ class GaleraCluster {
 
   std::string nodeDir(int node) const { return dir_ + "/node" + std::to_string(node + 1); }
 
-  static std::string user() {
-    if (geteuid() == 0) return "mysql";
-    const passwd* me = getpwuid(geteuid());
+  uid_t uid_ = 0;  // the nodes' user when the tests run as root (mysql), else 0: the tests' own
+  gid_t gid_ = 0;
+
+  std::string user() const {
+    const passwd* me = getpwuid(uid_ ? uid_ : geteuid());
     return me ? me->pw_name : "nobody";
   }
 
-  static void giveToUser(const std::string& path) {
-    if (geteuid() != 0) return;
-    const passwd* mysql = getpwnam("mysql");
-    if (!mysql) return;
+  void giveToUser(const std::string& path) const {
+    if (uid_ == 0) return;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
-      lchown(entry.path().c_str(), mysql->pw_uid, mysql->pw_gid);
-    lchown(path.c_str(), mysql->pw_uid, mysql->pw_gid);
+      lchown(entry.path().c_str(), uid_, gid_);
+    lchown(path.c_str(), uid_, gid_);
+  }
+
+  pid_t spawn(const std::vector<std::string>& args, const std::string& output, int node) const {
+    return spawnChild(args, output, environment(node), uid_, gid_);
   }
 
   std::vector<std::string> environment(int node) const {
@@ -257,7 +268,7 @@ class GaleraCluster {
     args.insert(args.end(), extra.begin(), extra.end());
     std::filesystem::remove(socket(node));
     Node& n = nodes_[static_cast<size_t>(node)];
-    n.pid = spawnChild(args, nodeDir(node) + "/mariadbd.out", environment(node));
+    n.pid = spawn(args, nodeDir(node) + "/mariadbd.out", node);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (std::chrono::steady_clock::now() < until) {
       if (std::filesystem::exists(socket(node)) && state(node) == "Synced") return true;
@@ -279,12 +290,12 @@ class GaleraCluster {
 class Haproxy {
  public:
   ~Haproxy() { stop(); }
-  // Starts it and waits until address:port takes connections.
+  // Starts it on a configuration kept in dir/NAME.cfg and waits until address:port takes connections.
   bool start(const std::string& config, const std::string& dir, const std::string& address, int port,
-             std::string& why) {
-    const std::string path = dir + "/haproxy.cfg";
+             std::string& why, const std::string& name = "haproxy") {
+    const std::string path = dir + "/" + name + ".cfg";
     std::ofstream(path) << config;
-    pid_ = spawnChild({foundProgram({"/usr/sbin/haproxy"}), "-db", "-f", path}, dir + "/haproxy.log",
+    pid_ = spawnChild({foundProgram({"/usr/sbin/haproxy"}), "-db", "-f", path}, dir + "/" + name + ".log",
                       {"PATH=/usr/sbin:/usr/bin:/bin"});
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until) {
@@ -292,7 +303,7 @@ class Haproxy {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
-        return why = "haproxy stopped at start: " + fileText(dir + "/haproxy.log"), false;
+        return why = "haproxy stopped at start: " + fileText(dir + "/" + name + ".log"), false;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -304,38 +315,44 @@ class Haproxy {
     reap(pid_);
     pid_ = -1;
   }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
 };
 
-// HAProxy's configuration for game servers (HTTP on address:httpPort) and the cluster's nodes (MariaDB's
-// protocol on address:databasePort). A request goes to another server only when its own never reached one:
-// a statement whose server died under it may have been applied.
-inline std::string balancerConfig(const std::string& address, int httpPort, const std::vector<int>& servers,
-                                  int databasePort, const std::vector<int>& nodes) {
+// HAProxy's configuration: frontends on `address` that spread HTTP over game servers (each a list of server
+// ports on serverAddress, one frontend per list), and one that spreads MariaDB's protocol over the cluster's nodes
+// (none when databasePort is 0). A request goes to another server only when its own never reached one: a
+// statement whose server died under it may have been applied.
+inline std::string balancerConfig(const std::string& address, const std::vector<std::pair<int, std::vector<int>>>& games,
+                                  const std::string& serverAddress, int databasePort, const std::vector<int>& nodes) {
   std::string c =
       "global\n"
       "    maxconn 4000\n"
       "defaults\n"
       "    timeout connect 2s\n"
       "    retries 3\n"
-      "    option redispatch\n"
-      "frontend game\n"
-      "    bind " + address + ":" + std::to_string(httpPort) + "\n"
-      "    mode http\n"
-      "    option forwardfor\n"
-      "    timeout client 30s\n"
-      "    timeout http-request 5s\n"
-      "    default_backend servers\n"
-      "backend servers\n"
-      "    mode http\n"
-      "    balance leastconn\n"
-      "    timeout server 30s\n"
-      "    retry-on conn-failure\n";
-  for (size_t s = 0; s < servers.size(); ++s)
-    c += "    server s" + std::to_string(s + 1) + " " + address + ":" + std::to_string(servers[s]) +
-         " check inter 300ms fall 2 rise 2\n";
+      "    option redispatch\n";
+  for (size_t g = 0; g < games.size(); ++g) {
+    const std::string name = "game" + std::to_string(g + 1);
+    c += "frontend " + name + "\n"
+         "    bind " + address + ":" + std::to_string(games[g].first) + "\n"
+         "    mode http\n"
+         "    option forwardfor\n"
+         "    timeout client 30s\n"
+         "    timeout http-request 5s\n"
+         "    default_backend " + name + "_servers\n"
+         "backend " + name + "_servers\n"
+         "    mode http\n"
+         "    balance leastconn\n"
+         "    timeout server 30s\n"
+         "    retry-on conn-failure\n";
+    for (size_t s = 0; s < games[g].second.size(); ++s)
+      c += "    server s" + std::to_string(s + 1) + " " + serverAddress + ":" + std::to_string(games[g].second[s]) +
+           " check inter 300ms fall 2 rise 2\n";
+  }
+  if (databasePort == 0) return c;
   c += "listen database\n"
        "    bind " + address + ":" + std::to_string(databasePort) + "\n"
        "    mode tcp\n"

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -35,9 +36,10 @@ inline std::string foundProgram(std::initializer_list<const char*> paths) {
 }
 
 // Starts a program that dies with the test program, even when the tests crash, with only env as its environment
-// and its output appended to a file.
+// and its output appended to a file; as another user when told (uid and gid), which it becomes before it is tied
+// to the test program (a change of user unties it).
 inline pid_t spawnChild(const std::vector<std::string>& args, const std::string& output,
-                        const std::vector<std::string>& env) {
+                        const std::vector<std::string>& env, uid_t uid = 0, gid_t gid = 0) {
   std::vector<char*> argv, envp;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -46,6 +48,7 @@ inline pid_t spawnChild(const std::vector<std::string>& args, const std::string&
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid != 0) return pid;
+  if (uid != 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) _exit(126);
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) _exit(1);
   const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
