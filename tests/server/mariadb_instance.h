@@ -90,37 +90,15 @@ class MariadbInstance {
   const std::string& socket() const { return socket_; }
   int port() const { return port_; }
 
-  // Starts the server on its data folder and waits until it takes connections.
+  // Starts the server on its data folder and waits until it takes connections. The port was free when it was
+  // chosen, but a test running beside this one can take it before mariadbd binds it: then it is tried again on
+  // another port.
   bool start(std::string& why) {
-    if (pid_ > 0) return true;
-    const std::string args[] = {server_,
-                                "--no-defaults",
-                                "--user=" + user(),
-                                "--datadir=" + dir_ + "/data",
-                                "--socket=" + socket_,
-                                "--port=" + std::to_string(port_),
-                                "--bind-address=127.0.0.1",
-                                "--pid-file=" + dir_ + "/mariadb.pid",
-                                "--log-error=" + dir_ + "/error.log",
-                                "--tmpdir=" + tmpdir_,
-                                "--innodb-buffer-pool-size=64M",
-                                "--innodb-log-file-size=16M",
-                                "--innodb-flush-log-at-trx-commit=2",
-                                "--skip-name-resolve",
-                                "--max-connections=500"};
-    pid_ = spawn(args, std::size(args));
-    if (pid_ <= 0) return why = "cannot start " + server_, false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < until) {
-      if (std::filesystem::exists(socket_)) return true;
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return why = "mariadbd stopped at start; see " + dir_ + "/error.log", false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int attempt = 1;; ++attempt) {
+      if (startOnce(why)) return true;
+      if (attempt == 3 || errorLogTail().find("already in use") == std::string::npos) return false;
+      port_ = freePort();
     }
-    return why = "mariadbd did not start within 60 s", false;
   }
 
   // Freezes the server, as a machine that hangs would (SIGSTOP), and lets it go on again.
@@ -173,6 +151,46 @@ class MariadbInstance {
   pid_t spawn(const std::string* args, size_t count, const std::string& output = "/dev/null") {
     // Servers that share a temporary folder trip over each other's temporary tables.
     return spawnChild(std::vector<std::string>(args, args + count), output, {"TMPDIR=" + tmpdir_});
+  }
+
+  // One start on the chosen port.
+  bool startOnce(std::string& why) {
+    if (pid_ > 0) return true;
+    const std::string args[] = {server_,
+                                "--no-defaults",
+                                "--user=" + user(),
+                                "--datadir=" + dir_ + "/data",
+                                "--socket=" + socket_,
+                                "--port=" + std::to_string(port_),
+                                "--bind-address=127.0.0.1",
+                                "--pid-file=" + dir_ + "/mariadb.pid",
+                                "--log-error=" + dir_ + "/error.log",
+                                "--tmpdir=" + tmpdir_,
+                                "--innodb-buffer-pool-size=64M",
+                                "--innodb-log-file-size=16M",
+                                "--innodb-flush-log-at-trx-commit=2",
+                                "--skip-name-resolve",
+                                "--max-connections=500"};
+    pid_ = spawn(args, std::size(args));
+    if (pid_ <= 0) return why = "cannot start " + server_, false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+      if (std::filesystem::exists(socket_)) return true;
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return why = "mariadbd stopped at start: " + errorLogTail(), false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return why = "mariadbd did not start within 60 s", false;
+  }
+
+  // The last lines of the server's error log, which say why it stopped.
+  std::string errorLogTail() const {
+    std::ifstream log(dir_ + "/error.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    return text.size() > 1500 ? text.substr(text.size() - 1500) : text;
   }
 
   bool install(std::string& why) {
