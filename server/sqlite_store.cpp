@@ -356,6 +356,8 @@ std::unique_ptr<Connection> SqliteStore::connect(std::string& error) {
   sqlite3_busy_timeout(db, busyTimeoutMs_);
   sqlite3_exec(db, tuning_.fullSync ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL", nullptr, nullptr,
                nullptr);
+  // A WAL that a long burst of writes grew is cut back to 64 MiB when it starts again from its beginning.
+  sqlite3_exec(db, "PRAGMA journal_size_limit = 67108864", nullptr, nullptr, nullptr);
   // Pages are read from a shared mapping of the file rather than copied into each connection's own cache.
   sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
   // The hook takes the place of SQLite's own checkpoint after a commit, which would run on a request's thread.
