@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/epoll.h>
@@ -365,7 +366,7 @@ void Front::onEvent(Connection& c, std::uint32_t events) {
       bool blocked = false;
       if (!flush(c, blocked)) return close(c);
       if (blocked) return arm(c, true);
-      handBack(c, now());
+      handBack(c, now(), false);
       return;
     }
     case State::Working:
@@ -409,13 +410,14 @@ size_t Front::headLimit(const Connection& c) const {
   return longer ? std::max(limits_.maxHead, limits_.maxLongHead) : limits_.maxHead;
 }
 
-void Front::advance(Connection& c) {
+bool Front::advance(Connection& c, bool here) {
   const auto finish = [&](int status, const char* body) {
     if (!c.ssl) {
       const std::string reply = plainReply(status, body);
       [[maybe_unused]] auto sent = ::send(c.fd, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     }
     closeSoon(c);
+    return false;
   };
   if (c.headEnd == 0) {
     const size_t from = c.scanned > 3 ? c.scanned - 3 : 0;
@@ -429,7 +431,7 @@ void Front::advance(Connection& c) {
       if (c.in.size() > headLimit(c))
         return finish(431, "RequestHeaderFieldsTooLarge: the request line and headers are too long.\n");
       c.scanned = c.in.size();
-      return arm(c, false);
+      return arm(c, false), false;
     }
     c.headEnd = end + length;
     if (c.headEnd > headLimit(c))
@@ -452,13 +454,15 @@ void Front::advance(Connection& c) {
     c.requestEnd = c.headEnd + contentLength;
     if (contentLength > 0) c.deadline = now() + limits_.bodyTimeoutMs;
   }
-  if (c.in.size() < c.requestEnd) return arm(c, false);
+  if (c.in.size() < c.requestEnd) return arm(c, false), false;
   c.state = State::Working;
+  if (here) return true;
   {
     std::lock_guard lock(queueMutex_);
     queue_.push_back(&c);
   }
   queued_.notify_one();
+  return false;
 }
 
 void Front::work() {
@@ -471,7 +475,10 @@ void Front::work() {
       c = queue_.front();
       queue_.pop_front();
     }
-    answer(*c);
+    ++busy_;
+    while (answer(*c)) {
+    }
+    --busy_;
   }
 }
 
@@ -496,7 +503,7 @@ void Front::dispatch(httplib::Request& req, httplib::Response& res) {
   res.status = 404;
 }
 
-void Front::answer(Connection& c) {
+bool Front::answer(Connection& c) {
   const std::string_view head = std::string_view(c.in).substr(0, c.headEnd);
   httplib::Request req;
   httplib::Response res;
@@ -539,14 +546,14 @@ void Front::answer(Connection& c) {
   bool blocked = false;
   if (!flush(c, blocked)) {
     c.keepAlive = false;
-    return handBack(c, replied);
+    return handBack(c, replied, false);
   }
   if (blocked) {
     c.deadline = now() + limits_.writeTimeoutMs;
     c.state = State::Writing;
-    return arm(c, true);
+    return arm(c, true), false;
   }
-  handBack(c, replied);
+  return handBack(c, replied, true);
 }
 
 bool Front::flush(Connection& c, bool& blocked) {
@@ -577,12 +584,34 @@ bool Front::flush(Connection& c, bool& blocked) {
 }
 
 // After a reply: the connection waits for its next request, or is closed by the event thread.
-void Front::handBack(Connection& c, std::int64_t replied) {
-  if (!c.keepAlive) return closeSoon(c);
+bool Front::handBack(Connection& c, std::int64_t replied, bool inWorker) {
+  if (!c.keepAlive) return closeSoon(c), false;
   ++c.served;
   c.deadline = replied + (c.in.empty() ? limits_.idleTimeoutMs : limits_.headerTimeoutMs);
+  const bool read = inWorker && c.in.empty() && nextArrives(c);
+  if (read) c.deadline = now() + limits_.headerTimeoutMs;
+  // A sweep that came while the reply was written passed over it: its time may be up already.
+  if (c.deadline < now()) return closeSoon(c), false;
   c.state = State::Reading;
-  advance(c);
+  return advance(c, inWorker);
+}
+
+bool Front::nextArrives(Connection& c) {
+  // A client alone with the server sends its next request as soon as it has read the reply: waiting for it a
+  // moment here, while most workers are idle, spares handing it to the event thread and back to a worker.
+  if (c.ssl || limits_.lingerUs <= 0 || busy_ > limits_.workers / 4) return false;
+  {
+    std::lock_guard lock(queueMutex_);
+    if (!queue_.empty()) return false;
+  }
+  pollfd waiting{c.fd, POLLIN, 0};
+  const timespec moment{0, static_cast<long>(limits_.lingerUs) * 1000};
+  if (ppoll(&waiting, 1, &moment, nullptr) != 1 || waiting.revents != POLLIN) return false;
+  char buffer[16384];
+  const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+  if (n <= 0) return false;  // the event thread sees the end or the error
+  c.in.append(buffer, static_cast<size_t>(n));
+  return true;
 }
 
 std::string Front::serialize(const httplib::Request& req, const httplib::Response& res, bool keepAlive,

@@ -36,6 +36,7 @@ struct FrontLimits {
   size_t maxLongHead = 0;
   size_t maxBody = 1024;
   int keepAliveRequests = 1000;  // requests on one connection before it is closed
+  int lingerUs = 300;           // a worker waits this long for a lone client's next request (0: never)
   std::function<std::int64_t()> clock;  // milliseconds; a steady clock unless a test gives its own
 };
 
@@ -90,6 +91,7 @@ class Front {
   std::condition_variable queued_;
   std::deque<Connection*> queue_;
   std::vector<std::thread> workers_;
+  std::atomic<int> busy_{0};  // workers running requests
 
   // Connections handed back to the event thread to close.
   std::mutex closingMutex_;
@@ -106,17 +108,20 @@ class Front {
   void onEvent(Connection& c, std::uint32_t events);
   void readSome(Connection& c);
   bool handshake(Connection& c);
-  // Hands the connection's first buffered request to a worker, or waits for more bytes.
-  void advance(Connection& c);
+  // Hands the connection's first buffered request to a worker, or to the caller when here (true then), or waits
+  // for more bytes.
+  bool advance(Connection& c, bool here = false);
   void arm(Connection& c, bool forWriting);
   void close(Connection& c);  // on the event thread
   void closeSoon(Connection& c);  // from any thread
   void sweep(std::int64_t nowMs);
   void work();
-  void answer(Connection& c);
+  // Answers the connection's request; true when its next one is read already and is to be answered here too.
+  bool answer(Connection& c);
   // Writes what is pending; false when the connection failed.
   bool flush(Connection& c, bool& blocked);
-  void handBack(Connection& c, std::int64_t replied);
+  bool handBack(Connection& c, std::int64_t replied, bool inWorker);
+  bool nextArrives(Connection& c);  // in a worker: reads the next request if it comes at once
   void dispatch(httplib::Request& req, httplib::Response& res);
 };
 

@@ -199,6 +199,30 @@ TEST_F(FrontOnLoopback, RepliesAreTheLibrarysBytesAndPipelinedRequestsAnsweredIn
   EXPECT_TRUE(s.closedByServer());
 }
 
+TEST_F(FrontOnLoopback, AKeptOpenConnectionsNextRequestIsAnsweredWhenItComesAtOnceOrInPieces) {
+  // A worker waits a moment for the next request of a client alone with the server: read there or by the event
+  // thread, each request is answered, counted against the connection's budget, and the idle time still ends it.
+  limits.keepAliveRequests = 10;
+  start();
+  Socket s(port);
+  const std::string request = kGet;
+  for (int k = 0; k < 4; ++k) {
+    if (k % 2) {
+      s.send(request.substr(0, 7));
+      s.send(request.substr(7));
+    } else {
+      s.send(request);
+    }
+    const std::string reply = s.receive("}");
+    EXPECT_NE(reply.find("200 OK"), std::string::npos) << k;
+    EXPECT_NE(reply.find("max=" + std::to_string(10 - k) + "\r\n"), std::string::npos) << reply;
+  }
+  advance(4900);
+  EXPECT_TRUE(s.open());
+  advance(200);
+  EXPECT_TRUE(s.closedByServer());
+}
+
 TEST_F(FrontOnLoopback, RequestsThatCannotBeReadAreRefusedAndClosed) {
   limits.maxHead = 256;
   limits.maxBody = 16;
