@@ -139,7 +139,14 @@ if [ ! -f assets/questions/categories.json ]; then
   exit 1
 fi
 
-emcmake cmake -S web -B "$build/game" -DCMAKE_BUILD_TYPE=Release -DLUMORA_WEB_PREFIX="$prefix" \
+# The game's objects are kept in ccache's folder as the desktop build's are (./test.sh), so a later build of a
+# fresh clone compiles only what changed.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+emcmake cmake -S web -B "$build/game" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DLUMORA_WEB_PREFIX="$prefix" \
   -DLUMORA_WEB_SITE="$out" -DLUMORA_WEB_BENCH="$build/bench" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }
 cmake --build "$build/game" -j"$jobs"

@@ -33,29 +33,28 @@ class Game:
         return self.b.wait_for("window.Module && Module.lumoraStats && Module.lumoraStats.firstFrame", timeout,
                                "the first frame")
 
-    def scale(self):
-        # The game's pixels per CSS pixel.
-        return self.b.evaluate("(() => { const a = Module.arguments; const s = a[a.indexOf('--size') + 1];"
-                               " return parseInt(s) / window.innerWidth; })()")
+    # Where the game's pixel x, y is on the page, in CSS pixels: on the canvas as it is laid out now.
+    ON_PAGE = ("((x, y) => { const a = Module.arguments; const [w, h] = a[a.indexOf('--size') + 1].split('x').map(Number);"
+               " const r = Module.canvas.getBoundingClientRect(); return [r.left + x * r.width / w, r.top + y * r.height / h]; })")
 
-    def find(self, text):
-        spot = self.b.evaluate("UTF8ToString(Module.ccall('lumora_web_find', 'number', ['string'], [%s]))"
-                               % json.dumps(text))
-        if not spot:
-            return None
-        x, y = (float(v) for v in spot.split())
-        s = self.scale()
-        return x / s, y / s
+    def on_page(self, x, y):
+        return self.b.evaluate("%s(%f, %f)" % (self.ON_PAGE, x, y))
 
-    def settled(self):
-        # No screen is coming in or going: the game's buttons take presses.
-        return self.b.evaluate("Module._lumora_web_busy()") == 0
+    def find(self, text, settled=False):
+        """Where on the page the button showing text is, or None. With settled, only while no screen is coming in
+        or going, when the game's buttons take presses: asked in the same turn of the page as the place, so that
+        no frame comes between them."""
+        return self.b.evaluate(
+            "(() => { if (%s && Module._lumora_web_busy()) return null;"
+            " const spot = UTF8ToString(Module.ccall('lumora_web_find', 'number', ['string'], [%s]));"
+            " return spot ? %s(...spot.split(' ').map(Number)) : null; })()"
+            % ("true" if settled else "false", json.dumps(text), self.ON_PAGE))
 
     def tap(self, text, timeout=15):
         """Taps the button that shows text once it is there and the screen has settled, as a player would."""
         deadline = time.monotonic() + timeout
         while True:
-            spot = self.find(text) if self.settled() else None
+            spot = self.find(text, settled=True)
             if spot:
                 self.b.tap(*spot)
                 return
@@ -146,9 +145,16 @@ def new_player(b, g, url, shots):
     g.tap("L_continue", timeout=20)  # the intro verse
     g.expect("expect-screen G_connect")
     b.screenshot(os.path.join(shots, "540x960-connect.png"))
+    # After the touches the music plays: the samples the game mixed reach the browser's audio output. (Headless
+    # Chromium runs a page's audio before any touch, so the wait for the first one is not seen here.)
+    b.wait_for("Module.SDL2.audioContext.state == 'running' && (() => {"
+               " const out = Module.SDL2.audio && Module.SDL2.audio.currentOutputBuffer;"
+               " return out && out.getChannelData(0).some((v) => Math.abs(v) > 0.001); })()", 10,
+               "the music in the page's audio output")
     g.tap("Connect via Email")
     g.expect("expect-screen G_emailReg")
-    for n, (step, text) in enumerate([("First Name", "John"), ("Last Name", "Smith"), ("Nickname", "Johnny"),
+    # The nickname in Arabic: the field draws it joined and right to left (the e-mail form's screenshot).
+    for n, (step, text) in enumerate([("First Name", "John"), ("Last Name", "Smith"), ("Nickname", "يوحنا"),
                                       ("Email Address", "john.web@example.com"),
                                       ("Confirm Email", "john.web@example.com")], 1):
         g.expect("expect-log e-mail form step %d: %s" % (n, step))
@@ -177,9 +183,8 @@ def new_player(b, g, url, shots):
     b.screenshot(os.path.join(shots, "540x960-question.png"))
     # Any of the four answers will do: the lowest-placed panes first.
     answers = sorted((x for x in g.buttons() if x["text"] and "Show me" not in x["text"]), key=lambda x: -x["y"])
-    s = g.scale()
     for answer in answers[:4]:
-        b.tap(answer["x"] / s, answer["y"] / s)
+        b.tap(*g.on_page(answer["x"], answer["y"]))
         time.sleep(0.3)
         if g.holds("expect-log answered"):
             break

@@ -146,7 +146,10 @@ class Browser:
     def tap(self, x, y):
         """A touch at CSS pixels x, y: down, a short hold, up."""
         point = [{"x": x, "y": y, "radiusX": 4, "radiusY": 4, "force": 1, "id": 1}]
-        self.taps.append("%.0f tap at %.0f %.0f" % (self.evaluate("performance.now()"), x, y))
+        self.taps.append("%s: tap at %.0f %.0f" % (self.evaluate(
+            "(() => { const c = document.getElementById('canvas'); const r = c ? c.getBoundingClientRect() : new DOMRect();"
+            " return Math.round(performance.now()) + ' (page ' + innerWidth + 'x' + innerHeight + ', canvas at ' +"
+            " [r.left, r.top, r.width, r.height].map(Math.round).join(' ') + ')'; })()"), x, y))
         self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=point)
         time.sleep(0.08)
         self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
@@ -164,6 +167,8 @@ class Browser:
             self.call("Input.dispatchKeyEvent", **params)
 
     def screenshot(self, path):
-        data = self.call("Page.captureScreenshot", format="png")["data"]
+        # Only what the viewport shows: a capture beyond it lays the page out again at a larger size for a
+        # moment, and a touch aimed meanwhile lands elsewhere.
+        data = self.call("Page.captureScreenshot", format="png", captureBeyondViewport=False)["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
