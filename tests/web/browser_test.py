@@ -134,17 +134,17 @@ def transfer_sizes(site):
     return first, first + sum(size(n) for n in later)
 
 
-def new_player(b, g, url, shots):
+def new_player(b, g, url, shot, email):
     b.navigate(url)
     first_frame = g.started()
     g.expect("expect-screen G_splash", timeout=5)
-    b.screenshot(os.path.join(shots, "540x960-splash.png"))
+    shot("splash")
     g.tap("Age 19+", timeout=20)
-    b.screenshot(os.path.join(shots, "540x960-terms.png"))
+    shot("terms")
     g.tap("Accept")
     g.tap("L_continue", timeout=20)  # the intro verse
     g.expect("expect-screen G_connect")
-    b.screenshot(os.path.join(shots, "540x960-connect.png"))
+    shot("connect")
     # After the touches the music plays: the samples the game mixed reach the browser's audio output. (Headless
     # Chromium runs a page's audio before any touch, so the wait for the first one is not seen here.)
     b.wait_for("Module.SDL2.audioContext.state == 'running' && (() => {"
@@ -155,8 +155,8 @@ def new_player(b, g, url, shots):
     g.expect("expect-screen G_emailReg")
     # The nickname in Arabic: the field draws it joined and right to left (the e-mail form's screenshot).
     for n, (step, text) in enumerate([("First Name", "John"), ("Last Name", "Smith"), ("Nickname", "يوحنا"),
-                                      ("Email Address", "john.web@example.com"),
-                                      ("Confirm Email", "john.web@example.com")], 1):
+                                      ("Email Address", email),
+                                      ("Confirm Email", email)], 1):
         g.expect("expect-log e-mail form step %d: %s" % (n, step))
         b.wait_for("document.activeElement && document.activeElement.id == 'keyboard'", 5,
                    "the page's keyboard input to take the field (%s)" % step)
@@ -165,12 +165,12 @@ def new_player(b, g, url, shots):
         b.wait_for("UTF8ToString(Module._lumora_web_field_text()) == %s" % json.dumps(text), 5,
                    "the field to hold the typed %r" % text)
         if step == "Nickname":
-            b.screenshot(os.path.join(shots, "540x960-email-form.png"))
+            shot("email-form")
         g.tap("Next")
     g.expect("expect-alert Email Connect Successful!")
     g.tap("Okay")
     g.expect("expect-screen G_title")
-    b.screenshot(os.path.join(shots, "540x960-title.png"))
+    shot("title")
     g.tap("Play")
     g.expect("expect-screen G_tutorial")
     g.tap("L_continue", timeout=20)  # the first continue waits ten seconds
@@ -180,7 +180,7 @@ def new_player(b, g, url, shots):
     g.tap("L_spin", timeout=20)
     g.expect("expect-screen G_question", timeout=20)
     b.wait_for("Module._lumora_web_busy() == 0", 10, "the question to settle")
-    b.screenshot(os.path.join(shots, "540x960-question.png"))
+    shot("question")
     # Any of the four answers will do: the lowest-placed panes first.
     answers = sorted((x for x in g.buttons() if x["text"] and "Show me" not in x["text"]), key=lambda x: -x["y"])
     for answer in answers[:4]:
@@ -189,7 +189,7 @@ def new_player(b, g, url, shots):
         if g.holds("expect-log answered"):
             break
     g.expect("expect-log answered")
-    b.screenshot(os.path.join(shots, "540x960-answered.png"))
+    shot("answered")
     return first_frame
 
 
@@ -208,48 +208,44 @@ def main():
     server, url = start_server(a.server, a.site, data)
     b = None
     try:
-        b = Browser(a.chromium)
-        b.open_page(540, 960)
-        g = Game(b)
-        first_frame = new_player(b, g, url, shots)
-        record = g.saved_record()
-        for field in ("DB_id", "nickName"):
-            if not record.get(field):
-                raise BrowserError("game.json has no %s after the registration: %s" % (field, sorted(record)))
-        # The save reaches IndexedDB before the page goes.
-        b.wait_for("Module.lumoraPersisted > 0 && !Module.lumoraSync", 10, "the documents to be kept in IndexedDB")
-        worst = b.evaluate("Module.lumoraStats.worst")
-        old_page = b.evaluate("performance.timeOrigin")
-        b.reload()
-        b.wait_for("performance.timeOrigin != %r" % old_page, 20, "the reloaded page")
-        g.started()
-        kept = g.saved_record()
-        for field in ("DB_id", "nickName", "email"):
-            if kept.get(field) != record.get(field):
-                raise BrowserError("after the reload %s is %r, was %r" % (field, kept.get(field), record.get(field)))
-        g.expect("expect-screen G_title", timeout=20)  # a known player: no age screen again
-        b.screenshot(os.path.join(shots, "540x960-after-reload.png"))
-        warm_first_frame = b.evaluate("Module.lumoraStats.firstFrame")
-        b.close()
+        figures = {}
+        # A tall phone screen and a phone's CSS size (three device pixels to one, the game drawn at two), each in
+        # a browser of its own: a new player each time.
+        for width, height, scale in ((540, 960, 1), (390, 844, 3)):
+            b = Browser(a.chromium)
+            b.open_page(width, height, scale=scale)
+            g = Game(b)
 
-        # A phone's CSS size, a new browser: the first screens fit.
-        b = Browser(a.chromium)
-        b.open_page(390, 844, scale=3)
-        g = Game(b)
-        b.navigate(url)
-        g.started()
-        b.screenshot(os.path.join(shots, "390x844-splash.png"))
-        g.tap("Age 19+", timeout=20)
-        b.screenshot(os.path.join(shots, "390x844-terms.png"))
-        g.tap("Accept")
-        g.tap("L_continue", timeout=20)
-        g.expect("expect-screen G_connect")
-        b.screenshot(os.path.join(shots, "390x844-connect.png"))
+            def shot(name):
+                b.screenshot(os.path.join(shots, "%dx%d-%s.png" % (width, height, name)))
+
+            first_frame = new_player(b, g, url, shot, "john.web%d@example.com" % width)
+            record = g.saved_record()
+            for field in ("DB_id", "nickName"):
+                if not record.get(field):
+                    raise BrowserError("game.json has no %s after the registration: %s" % (field, sorted(record)))
+            # The save reaches IndexedDB before the page goes.
+            b.wait_for("Module.lumoraPersisted > 0 && !Module.lumoraSync", 10, "the documents to be kept in IndexedDB")
+            worst = b.evaluate("Module.lumoraStats.worst")
+            old_page = b.evaluate("performance.timeOrigin")
+            b.reload()
+            b.wait_for("performance.timeOrigin != %r" % old_page, 20, "the reloaded page")
+            g.started()
+            kept = g.saved_record()
+            for field in ("DB_id", "nickName", "email"):
+                if kept.get(field) != record.get(field):
+                    raise BrowserError("after the reload %s is %r, was %r" % (field, kept.get(field), record.get(field)))
+            g.expect("expect-screen G_title", timeout=20)  # a known player: no age screen again
+            shot("after-reload")
+            if not figures:
+                figures = {"first_frame_ms_cold": first_frame, "worst_frame_ms": worst,
+                           "first_frame_ms_warm": b.evaluate("Module.lumoraStats.firstFrame")}
+            b.close()
+            b = None
 
         before, total = transfer_sizes(a.site)
-        print("figure first_frame_ms_cold %.0f" % first_frame)
-        print("figure first_frame_ms_warm %.0f" % warm_first_frame)
-        print("figure worst_frame_ms %.1f" % worst)
+        for name, value in figures.items():
+            print("figure %s %.1f" % (name, value))
         print("figure transfer_before_splash_bytes %d" % before)
         print("figure transfer_total_bytes %d" % total)
         print("screenshots in " + shots)

@@ -28,7 +28,8 @@
                 "--safe-top", String(safeTop), "--server", location.origin, "--graph-host", location.origin];
   if (deviceId) args.push("--device-id", deviceId);
 
-  const stats = { started: performance.now(), firstFrame: null, frames: 0, worst: 0, durations: [] };
+  // firstFrame: ms from the opening of the page (the navigation's start) to the end of the first frame.
+  const stats = { firstFrame: null, frames: 0, worst: 0, durations: [] };
   let keyboardWanted = false;
 
   function loadScript(src) {
@@ -59,7 +60,7 @@
       const spent = end - start;
       stats.frames++;
       if (stats.firstFrame === null) {
-        stats.firstFrame = end - stats.started;
+        stats.firstFrame = end;
         document.getElementById("loading").remove();
         // The later package is the only dependency left to load: the game hears when it is in.
         Module.monitorRunDependencies = (left) => {
