@@ -6,8 +6,10 @@ cd "$(dirname "$0")"
 tools/setup.sh --web
 jobs=$(nproc)
 # Compiled objects are kept in ccache's folder (~/.cache/ccache), paths relative to the checkout, so that a
-# later run, in this checkout or a fresh clone, compiles only what changed.
-export CCACHE_BASEDIR="$PWD"
+# later run, in this checkout or a fresh clone, compiles only what changed. The folder an object was compiled
+# in is left out of its key (the line tables then name the first checkout's folder, which a backtrace does
+# not need).
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 # Line tables are enough debug information for a backtrace, and they build a fifth faster than full -g.
 flags="-O2 -g1 -DNDEBUG"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DLUMORA_BENCH=ON \
