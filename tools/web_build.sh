@@ -41,6 +41,11 @@ prefix="$cache/prefix"
 # The node on some machines is not Debian's: emscripten's tools find their JavaScript modules only here.
 export NODE_PATH=/usr/share/nodejs
 mkdir -p "$cache/src" "$cache/build" "$prefix" "$build"
+# One build of the libraries at a time in a cache that several checkouts share; their options (the stamps)
+# name only files inside the cache, so any checkout finds them built.
+exec 9>"$cache/lock"
+flock 9
+cp web/mpg123_prelude.cmake "$cache/mpg123_prelude.cmake"
 
 # Unpacks a Debian source package into the cache once; prints its folder. apt-get checks each file it fetches
 # against the mirror's signed index. A mirror may lack an upstream signature (*.asc) that the package lists,
@@ -123,7 +128,7 @@ build_library libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
 # The music is streamed with libmpg123 (its CMake project is in ports/cmake; plain C, no assembly). CMake's
 # type-size check cannot read emscripten's output: the sizes of WebAssembly's long and off_t are given.
 build_library mpg123 -S ports/cmake -DBUILD_PROGRAMS=OFF -DBUILD_LIBOUT123=OFF -DNETWORK=OFF \
-  -DCMAKE_PROJECT_INCLUDE="$root/web/mpg123_prelude.cmake" -DHAVE_SIZEOF_LONG=TRUE -DSIZEOF_LONG=4 \
+  -DCMAKE_PROJECT_INCLUDE="$cache/mpg123_prelude.cmake" -DHAVE_SIZEOF_LONG=TRUE -DSIZEOF_LONG=4 \
   -DHAVE_SIZEOF_OFF_T=TRUE -DSIZEOF_OFF_T=8
 
 # nlohmann's JSON is header-only: the game takes Debian's copy through a folder that holds nothing else, so
@@ -131,6 +136,7 @@ build_library mpg123 -S ports/cmake -DBUILD_PROGRAMS=OFF -DBUILD_LIBOUT123=OFF -
 mkdir -p "$prefix/include"
 [ -e "$prefix/include/nlohmann" ] || ln -s /usr/include/nlohmann "$prefix/include/nlohmann"
 
+flock -u 9
 if [ "$deps_only" = 1 ]; then exit 0; fi
 
 # The question files are made by the desktop program's converter, which the desktop build runs.
