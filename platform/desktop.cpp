@@ -42,53 +42,6 @@ std::string hashHex(const std::string& text) {
   return buf;
 }
 
-// ---- Device ----
-
-class DesktopDevice : public Device {
- public:
-  DesktopDevice(DeviceInfo info, CallLog& calls) : info_(std::move(info)), calls_(calls) {}
-  DeviceInfo info() const override { return info_; }
-  void keepScreenOn(bool on) override { calls_.record({"device", "keepScreenOn", {{"on", on ? "1" : "0"}}}); }
-  void setStatusBarHidden(bool hidden) override {
-    calls_.record({"device", "statusBar", {{"hidden", hidden ? "1" : "0"}}});
-  }
-  void setSystemBarMode(const std::string& mode) override { calls_.record({"device", "systemBar", {{"mode", mode}}}); }
-  void vibrate() override { calls_.record({"device", "vibrate", {}}); }
-  void setBadge(int number) override {
-    badge_ = number;
-    calls_.record({"device", "badge", {{"number", std::to_string(number)}}});
-  }
-  int badge() const override { return badge_; }
-  void openUrl(const std::string& url) override {
-    calls_.record({"device", "openUrl", {{"url", url}}});
-    if (std::getenv("LUMORA_NO_BROWSER")) return;
-#ifndef __EMSCRIPTEN__  // the browser's device opens links itself
-    // A short-lived shell starts xdg-open in the background and exits at once; waiting for it leaves no zombie,
-    // and xdg-open, however long it runs, belongs to init. The address is the shell's "$1": one argument that
-    // the shell passes on and never reads as a command.
-    pid_t pid = 0;
-    const char* argv[] = {"/bin/sh", "-c", "xdg-open \"$1\" >/dev/null 2>&1 &", "lumora-open", url.c_str(), nullptr};
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
-      int status = 0;
-      while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
-      }
-    }
-#endif
-  }
-  long memoryInUseKb() const override {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-      if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
-  }
-
- private:
-  DeviceInfo info_;
-  CallLog& calls_;
-  int badge_ = 0;
-};
-
 // ---- Alert boxes drawn in the game's window ----
 
 class DesktopAlerts : public Alerts {
@@ -425,6 +378,38 @@ class DesktopTextFields : public TextFields {
 };
 
 }  // namespace
+
+// ---- Device ----
+
+void DesktopDevice::openUrl(const std::string& url) {
+  calls_.record({"device", "openUrl", {{"url", url}}});
+  if (!std::getenv("LUMORA_NO_BROWSER")) openLink(url);
+}
+
+void DesktopDevice::openLink(const std::string& url) {
+#ifndef __EMSCRIPTEN__  // the browser's device opens links itself
+  // A short-lived shell starts xdg-open in the background and exits at once; waiting for it leaves no zombie,
+  // and xdg-open, however long it runs, belongs to init. The address is the shell's "$1": one argument that
+  // the shell passes on and never reads as a command.
+  pid_t pid = 0;
+  const char* argv[] = {"/bin/sh", "-c", "xdg-open \"$1\" >/dev/null 2>&1 &", "lumora-open", url.c_str(), nullptr};
+  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+    }
+  }
+#else
+  (void)url;
+#endif
+}
+
+long DesktopDevice::memoryInUseKb() const {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
 
 DeviceInfo deviceInfoFor(const Profile& p) {
   DeviceInfo d;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/stage.h"
 #include "platform/platform.h"
@@ -30,6 +31,36 @@ struct DesktopSetup {
   engine::Stage* stage = nullptr;  // where dialogs and text fields are drawn
   std::string uiFont;              // font file for the dialogs
   Post post;
+};
+
+// The desktop's device: what the game asks of it is written to the call log, links open in the system's
+// browser. The browser's device is this one with the page's own vibration, links and memory.
+class DesktopDevice : public Device {
+ public:
+  DesktopDevice(DeviceInfo info, CallLog& calls) : info_(std::move(info)), calls_(calls) {}
+  DeviceInfo info() const override { return info_; }
+  void keepScreenOn(bool on) override { calls_.record({"device", "keepScreenOn", {{"on", on ? "1" : "0"}}}); }
+  void setStatusBarHidden(bool hidden) override {
+    calls_.record({"device", "statusBar", {{"hidden", hidden ? "1" : "0"}}});
+  }
+  void setSystemBarMode(const std::string& mode) override { calls_.record({"device", "systemBar", {{"mode", mode}}}); }
+  void vibrate() override { calls_.record({"device", "vibrate", {}}); }
+  void setBadge(int number) override {
+    badge_ = number;
+    calls_.record({"device", "badge", {{"number", std::to_string(number)}}});
+  }
+  int badge() const override { return badge_; }
+  // Recorded, then opened unless LUMORA_NO_BROWSER is set.
+  void openUrl(const std::string& url) override;
+  long memoryInUseKb() const override;
+
+ protected:
+  virtual void openLink(const std::string& url);
+
+ private:
+  DeviceInfo info_;
+  CallLog& calls_;
+  int badge_ = 0;
 };
 
 // Builds every service for the desktop.

@@ -73,34 +73,17 @@ EM_JS(void, lumora_share_js, (int id, const char* textC, const char* linkC, cons
   navigator.share(data).then(() => done(0), (e) => (e && e.name == "AbortError") ? done(2) : copy());
 });
 
-class WebDevice : public Device {
+class WebDevice : public DesktopDevice {
  public:
-  WebDevice(DeviceInfo info, CallLog& calls) : info_(std::move(info)), calls_(calls) {}
-  DeviceInfo info() const override { return info_; }
-  void keepScreenOn(bool on) override { calls_.record({"device", "keepScreenOn", {{"on", on ? "1" : "0"}}}); }
-  void setStatusBarHidden(bool hidden) override {
-    calls_.record({"device", "statusBar", {{"hidden", hidden ? "1" : "0"}}});
-  }
-  void setSystemBarMode(const std::string& mode) override { calls_.record({"device", "systemBar", {{"mode", mode}}}); }
+  using DesktopDevice::DesktopDevice;
   void vibrate() override {
-    calls_.record({"device", "vibrate", {}});
+    DesktopDevice::vibrate();
     EM_ASM({ if (navigator.vibrate) navigator.vibrate(200); });
-  }
-  void setBadge(int number) override {
-    badge_ = number;
-    calls_.record({"device", "badge", {{"number", std::to_string(number)}}});
-  }
-  int badge() const override { return badge_; }
-  void openUrl(const std::string& url) override {
-    calls_.record({"device", "openUrl", {{"url", url}}});
-    lumora_open_js(url.c_str());
   }
   long memoryInUseKb() const override { return EM_ASM_INT({ return HEAPU8.length / 1024; }); }
 
- private:
-  DeviceInfo info_;
-  CallLog& calls_;
-  int badge_ = 0;
+ protected:
+  void openLink(const std::string& url) override { lumora_open_js(url.c_str()); }
 };
 
 // The share sheet of the browser where it has one; else the words go to the clipboard and a small sheet of
