@@ -36,6 +36,7 @@
 #include "game/all_ops.h"
 #include "bench/plain_sdl.h"
 #include "app/game.h"
+#include "bench/bench_game.h"
 #include "app/scheduler.h"
 #include "game/startup.h"
 #include "engine/display.h"
@@ -124,25 +125,10 @@ class Session {
     lumora::setGame(game_.get());
     game_->log.setQuiet(true);
     game_->renderer = renderer;
-    platform::DesktopSetup setup;
-    setup.profile.platform = o.platform;
-    setup.profile.store = "none";
-    setup.profile.width = kW;
-    setup.profile.height = kH;
-    setup.profile.deviceId = "bench-device";
-    setup.resourceDir = o.resources;
-    setup.documentsDir = o.documents;
-    setup.offline = true;
-    setup.stage = &game_->stage;
-    lumora::Game* g = game_.get();
-    setup.post = [g](double ms, std::function<void()> fn) { g->loop.after(ms, std::move(fn)); };
-    game_->platform = platform::newDesktopPlatform(setup);
-    game_->settings = lumora::loadSettings(*game_->platform->files);
+    lumora::bench::useDesktopPlatform(*game_, o, kW, kH);
     game_->mixer = std::make_unique<SilentMixer>();
-    lumora::registerAllOps();
-    for (const char* name : {"titleScreen", "connectScreen", "progressAndRankingScreen", "disclaimerScreen",
-                             "ageSelectionScreen", "accessDB", "readBibleScreen", "getMoreLivesAndGold"})
-      lumora::registerOp(lumora::opWithArgs(name, [](const lumora::Args&) {}));
+    lumora::bench::registerOpsWithout({"titleScreen", "connectScreen", "progressAndRankingScreen", "disclaimerScreen",
+                                       "ageSelectionScreen", "accessDB", "readBibleScreen", "getMoreLivesAndGold"});
   }
   ~Session() {
     game_->mixer.reset();

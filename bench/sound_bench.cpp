@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "bench/bench_game.h"
 #include "app/scheduler.h"
 #include "app/sound.h"
 #include "engine/display.h"
@@ -80,25 +81,10 @@ class Session {
     game_ = std::make_unique<lumora::Game>(o);
     lumora::setGame(game_.get());
     game_->log.setQuiet(true);
-    platform::DesktopSetup setup;
-    setup.profile.platform = o.platform;
-    setup.profile.store = "none";
-    setup.profile.width = static_cast<float>(o.width);
-    setup.profile.height = static_cast<float>(o.height);
-    setup.profile.deviceId = "bench-device";
-    setup.resourceDir = o.resources;
-    setup.documentsDir = o.documents;
-    setup.offline = true;
-    setup.stage = &game_->stage;
-    lumora::Game* g = game_.get();
-    setup.post = [g](double ms, std::function<void()> fn) { g->loop.after(ms, std::move(fn)); };
-    game_->platform = platform::newDesktopPlatform(setup);
-    game_->settings = lumora::loadSettings(*game_->platform->files);
+    lumora::bench::useDesktopPlatform(*game_, o, static_cast<float>(o.width), static_cast<float>(o.height));
     game_->mixer = engine::newSdlMixer();
-    lumora::registerAllOps();
-    for (const char* name : {"titleScreen", "connectScreen", "progressAndRankingScreen", "disclaimerScreen",
-                             "ageSelectionScreen", "accessDB"})
-      lumora::registerOp(lumora::opWithArgs(name, [](const lumora::Args&) {}));
+    lumora::bench::registerOpsWithout({"titleScreen", "connectScreen", "progressAndRankingScreen",
+                                        "disclaimerScreen", "ageSelectionScreen", "accessDB"});
   }
   ~Session() {
     game_->mixer.reset();
