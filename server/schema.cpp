@@ -90,10 +90,16 @@ std::string lowerCase(std::string text) {
   return text;
 }
 
+// Looks names up by a view, so that a statement's names are found without a copy of each.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 // The columns of the schema's tables by their names in lower case (the first of a name, as a search would find):
 // the statement reader looks up some fifty a statement.
-const Column* indexed(const Table& table, const std::string& lowerName) {
-  using Index = std::unordered_map<std::string, const Column*>;
+const Column* indexed(const Table& table, std::string_view lowerName) {
+  using Index = std::unordered_map<std::string, const Column*, NameHash, std::equal_to<>>;
   static const std::unordered_map<const Table*, Index> indexes = [] {
     std::unordered_map<const Table*, Index> all;
     for (const auto& t : schema())
@@ -113,7 +119,7 @@ const Column* indexed(const Table& table, const std::string& lowerName) {
 }  // namespace
 
 const Column* Table::find(const std::string& column) const {
-  const Column* found = indexed(*this, lowerCase(column));
+  const Column* found = columnAnyCase(*this, column);
   if (found && found->name == column) return found;
   if (!found) return nullptr;
   for (const auto& c : columns)  // another spelling of a name that differs only in case
@@ -132,8 +138,17 @@ const Table* findTable(const std::string& name) {
   return nullptr;
 }
 
+const Column* columnAnyCase(const Table& table, std::string_view name) {
+  // No column's name is this long: a longer one is no column, and needs no room of its own.
+  char lower[64];
+  if (name.size() > sizeof lower) return nullptr;
+  for (size_t k = 0; k < name.size(); ++k)
+    lower[k] = name[k] >= 'A' && name[k] <= 'Z' ? static_cast<char>(name[k] - 'A' + 'a') : name[k];
+  return indexed(table, std::string_view(lower, name.size()));
+}
+
 std::string canonicalColumn(const Table& table, const std::string& name) {
-  const Column* found = indexed(table, lowerCase(name));
+  const Column* found = columnAnyCase(table, name);
   return found ? found->name : "";
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumora::server {
@@ -43,6 +44,8 @@ struct Table {
 const std::vector<Table>& schema();
 // The table of that exact name, or nothing.
 const Table* findTable(const std::string& name);
+// The column of the table of that name, matched without regard to case, or nothing.
+const Column* columnAnyCase(const Table& table, std::string_view name);
 // The canonical spelling of a column of the table, matched without regard to case ("" when there is none).
 std::string canonicalColumn(const Table& table, const std::string& name);
 

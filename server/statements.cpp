@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <stdexcept>
-#include <unordered_map>
-#include <unordered_set>
+#include <string_view>
 
 #include "online/wire.h"
 #include "server/schema.h"
@@ -19,18 +19,18 @@ namespace {
 
 // ---- Literal checks ------------------------------------------------------------------------------------------
 
-bool allDigits(const std::string& s, size_t minLength, size_t maxLength) {
+bool allDigits(std::string_view s, size_t minLength, size_t maxLength) {
   return s.size() >= minLength && s.size() <= maxLength &&
          std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // An amount as the game writes a number: digits, perhaps a fraction, never an exponent; a double holds it.
-bool isAmount(const std::string& s) {
+bool isAmount(std::string_view s) {
   const size_t point = s.find('.');
   const bool digits = point == std::string::npos
                           ? allDigits(s, 1, 400)
                           : allDigits(s.substr(0, point), 1, 400) && allDigits(s.substr(point + 1), 1, 400);
-  return digits && s.size() <= 400 && std::isfinite(std::strtod(s.c_str(), nullptr));
+  return digits && s.size() <= 400 && std::isfinite(std::strtod(std::string(s).c_str(), nullptr));
 }
 
 // Whether a text starts as a purchase report does: only those may be longer than other statements.
@@ -48,7 +48,7 @@ bool looksLikePurchase(const std::string& text) {
   return words.rfind("insert into purchases", 0) == 0;
 }
 
-bool isTimeOfDay(const std::string& s) {
+bool isTimeOfDay(std::string_view s) {
   // hh:mm:ss, the hour with one or two digits.
   const size_t colon = s.find(':');
   if (colon == std::string::npos || colon < 1 || colon > 2 || s.size() != colon + 6) return false;
@@ -56,7 +56,9 @@ bool isTimeOfDay(const std::string& s) {
          allDigits(s.substr(colon + 4, 2), 2, 2);
 }
 
-bool sameWord(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool sameWord(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
 
 // ---- Tokens --------------------------------------------------------------------------------------------------
 
@@ -67,7 +69,9 @@ struct Refused : std::runtime_error {
 struct Token {
   enum class Kind { Word, Name, String, Number, Symbol, End };
   Kind kind = Kind::End;
-  std::string text;  // a word or name as written, a string's decoded value, a number's digits, a symbol
+  // A word or name as written, a string's decoded value, a number's digits, a symbol: a view of the statement,
+  // or of the decoded literals.
+  std::string_view text;
   size_t pos = 0;
 };
 
@@ -75,8 +79,11 @@ bool wordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-std::vector<Token> tokenize(const std::string& text) {
+// literals keeps the decoded string literals that the tokens view (a deque, so that they stay in place).
+std::vector<Token> tokenize(const std::string& text, std::deque<std::string>& literals) {
   std::vector<Token> tokens;
+  tokens.reserve(text.size() / 8 + 8);
+  const std::string_view source(text);
   size_t i = 0;
   const auto at = [](size_t p) { return " at byte " + std::to_string(p); };
   while (i < text.size()) {
@@ -86,7 +93,7 @@ std::vector<Token> tokenize(const std::string& text) {
       ++i;
     } else if (wordChar(c) && !(c >= '0' && c <= '9')) {
       while (i < text.size() && wordChar(text[i])) ++i;
-      tokens.push_back({Token::Kind::Word, text.substr(start, i - start), start});
+      tokens.push_back({Token::Kind::Word, source.substr(start, i - start), start});
     } else if (c >= '0' && c <= '9') {
       while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
       if (i + 1 < text.size() && text[i] == '.' && text[i + 1] >= '0' && text[i + 1] <= '9') {
@@ -94,11 +101,11 @@ std::vector<Token> tokenize(const std::string& text) {
         while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
       }
       if (i < text.size() && (wordChar(text[i]) || text[i] == '.')) throw Refused("malformed number" + at(start));
-      tokens.push_back({Token::Kind::Number, text.substr(start, i - start), start});
+      tokens.push_back({Token::Kind::Number, source.substr(start, i - start), start});
     } else if (c == '`') {
       const size_t close = text.find('`', i + 1);
       if (close == std::string::npos || close == i + 1) throw Refused("malformed quoted name" + at(start));
-      const std::string name = text.substr(i + 1, close - i - 1);
+      const std::string_view name = source.substr(i + 1, close - i - 1);
       if (!std::all_of(name.begin(), name.end(), wordChar)) throw Refused("malformed quoted name" + at(start));
       tokens.push_back({Token::Kind::Name, name, start});
       i = close + 1;
@@ -112,16 +119,16 @@ std::vector<Token> tokenize(const std::string& text) {
       }
       if (value->find('\0') != std::string::npos) throw Refused("NUL in literal" + at(start));
       if (!wire::validUtf8(*value)) throw Refused("literal is not UTF-8" + at(start));
-      tokens.push_back({Token::Kind::String, std::move(*value), start});
+      tokens.push_back({Token::Kind::String, literals.emplace_back(std::move(*value)), start});
       i = end;
-    } else if (std::string("(),=*;.>-").find(c) != std::string::npos && c != '\0') {
-      tokens.push_back({Token::Kind::Symbol, std::string(1, c), start});
+    } else if (std::string_view("(),=*;.>-").find(c) != std::string_view::npos) {
+      tokens.push_back({Token::Kind::Symbol, source.substr(start, 1), start});
       ++i;
     } else {
       throw Refused("unexpected character" + at(start));
     }
   }
-  tokens.push_back({Token::Kind::End, "", text.size()});
+  tokens.push_back({Token::Kind::End, {}, text.size()});
   return tokens;
 }
 
@@ -129,13 +136,13 @@ std::vector<Token> tokenize(const std::string& text) {
 struct RawValue {
   enum class Kind { String, Number, Date, Time };
   Kind kind;
-  std::string text;
+  std::string_view text;
 };
 
 // A column reference, qualified or not.
 struct ColumnRef {
-  std::string table;
-  std::string column;
+  std::string_view table;
+  std::string_view column;
 };
 
 // ---- The game's shapes ---------------------------------------------------------------------------------------
@@ -260,13 +267,28 @@ const std::vector<WriteShape>& writeShapes() {
   return shapes;
 }
 
-// Each write shape's rules by column, in the order of writeShapes() (the first rule of a column).
-const std::vector<std::unordered_map<std::string, const ColumnRule*>>& shapeRules() {
+// A write shape's rules by the place of their column in its table (the first rule of a column), and the places
+// of the columns it needs.
+struct ShapeRules {
+  std::vector<const ColumnRule*> byColumn;
+  std::vector<size_t> required;
+};
+
+// Each write shape's rules, in the order of writeShapes().
+const std::vector<ShapeRules>& shapeRules() {
   static const auto rules = [] {
-    std::vector<std::unordered_map<std::string, const ColumnRule*>> all;
+    std::vector<ShapeRules> all;
     for (const auto& shape : writeShapes()) {
-      auto& byColumn = all.emplace_back();
-      for (const auto& r : shape.columns) byColumn.emplace(r.column, &r);
+      const Table& table = *findTable(shape.table);
+      auto& shapeRules = all.emplace_back();
+      shapeRules.byColumn.resize(table.columns.size());
+      for (const auto& r : shape.columns) {
+        const Column* column = table.find(r.column);
+        if (!column) throw std::logic_error(std::string(shape.name) + " writes a column that " + table.name + " lacks");
+        const size_t place = static_cast<size_t>(column - table.columns.data());
+        if (!shapeRules.byColumn[place]) shapeRules.byColumn[place] = &r;
+        if (!r.optional) shapeRules.required.push_back(place);
+      }
     }
     return all;
   }();
@@ -284,9 +306,9 @@ std::optional<Value> applyRule(Rule rule, const RawValue& raw, size_t maxBytes, 
         why = "value longer than " + std::to_string(maxBytes) + " bytes";
         return std::nullopt;
       }
-      return Value{Value::Kind::Text, raw.text};
+      return Value{Value::Kind::Text, std::string(raw.text)};
     case Rule::LocalTime:
-      if (raw.kind == K::String && isTimeOfDay(raw.text)) return Value{Value::Kind::Text, raw.text};
+      if (raw.kind == K::String && isTimeOfDay(raw.text)) return Value{Value::Kind::Text, std::string(raw.text)};
       break;
     case Rule::Date:
     case Rule::CertDate:
@@ -305,7 +327,7 @@ std::optional<Value> applyRule(Rule rule, const RawValue& raw, size_t maxBytes, 
       if (raw.kind == K::String && raw.text.empty()) return Value{Value::Kind::Text, ""};
       break;
     case Rule::Amount:
-      if (text && isAmount(raw.text)) return Value{Value::Kind::Text, raw.text};
+      if (text && isAmount(raw.text)) return Value{Value::Kind::Text, std::string(raw.text)};
       break;
   }
   why = "value of the wrong kind";
@@ -316,7 +338,7 @@ std::optional<Value> applyRule(Rule rule, const RawValue& raw, size_t maxBytes, 
 
 class Parser {
  public:
-  explicit Parser(const std::string& text) : tokens_(tokenize(text)) {}
+  explicit Parser(const std::string& text) : tokens_(tokenize(text, literals_)) {}
 
   Statement statement() {
     Statement s;
@@ -338,6 +360,7 @@ class Parser {
   }
 
  private:
+  std::deque<std::string> literals_;  // before tokens_, which view them
   std::vector<Token> tokens_;
   size_t at_ = 0;
 
@@ -359,7 +382,7 @@ class Parser {
   void expectSymbol(const char* c) {
     if (!symbol(c)) fail(std::string("expected '") + c + "'");
   }
-  std::string name() {
+  std::string_view name() {
     if (peek().kind != Token::Kind::Word && peek().kind != Token::Kind::Name) fail("expected a name");
     return tokens_[at_++].text;
   }
@@ -370,7 +393,7 @@ class Parser {
   }
   int smallNumber() {
     if (peek().kind != Token::Kind::Number || !allDigits(peek().text, 1, 3)) fail("expected a small number");
-    return std::stoi(tokens_[at_++].text);
+    return std::stoi(std::string(tokens_[at_++].text));
   }
   ColumnRef columnRef() {
     ColumnRef ref{"", name()};
@@ -378,17 +401,17 @@ class Parser {
     return ref;
   }
 
-  const Table& tableNamed(const std::string& written) const {
+  const Table& tableNamed(std::string_view written) const {
     for (const auto& t : schema())
-      if (sameWord(written, t.name.c_str()) && !t.serverOnly) return t;
+      if (sameWord(written, t.name) && !t.serverOnly) return t;
     fail("unknown table");
   }
-  // The canonical name of a column of `table`, refusing qualifiers of other tables.
-  std::string columnOf(const Table& table, const ColumnRef& ref) const {
-    if (!ref.table.empty() && !sameWord(ref.table, table.name.c_str())) fail("column of another table");
-    const std::string canonical = canonicalColumn(table, ref.column);
-    if (canonical.empty()) fail("unknown column of " + table.name);
-    return canonical;
+  // The column of `table` named, refusing qualifiers of other tables.
+  const Column& columnOf(const Table& table, const ColumnRef& ref) const {
+    if (!ref.table.empty() && !sameWord(ref.table, table.name)) fail("column of another table");
+    const Column* column = columnAnyCase(table, ref.column);
+    if (!column) fail("unknown column of " + table.name);
+    return *column;
   }
 
   RawValue value() {
@@ -410,23 +433,23 @@ class Parser {
   }
 
   // The value of the condition's key: an id is digits, quoted or not; any other key is a text.
-  std::string keyValue(const Table& table, const std::string& column) {
+  std::string keyValue(const Column& column) {
     const RawValue v = value();
-    if (column == "id") {
+    if (column.name == "id") {
       if ((v.kind == RawValue::Kind::Number || v.kind == RawValue::Kind::String) && allDigits(v.text, 1, 18))
-        return v.text;
+        return std::string(v.text);
       fail("the id is not a number");
     }
     if (v.kind != RawValue::Kind::String) fail("the key is not a quoted text");
-    if (v.text.size() > table.find(column)->maxBytes) fail("the key is too long");
-    return v.text;
+    if (v.text.size() > column.maxBytes) fail("the key is too long");
+    return std::string(v.text);
   }
 
   std::pair<std::string, std::string> where(const Table& table) {
     expectWord("WHERE");
-    const std::string column = columnOf(table, columnRef());
+    const Column& column = columnOf(table, columnRef());
     expectSymbol("=");
-    return {column, keyValue(table, column)};
+    return {column.name, keyValue(column)};
   }
 
   Statement select() {
@@ -450,8 +473,8 @@ class Parser {
       return ranking();
     }
     if (asked.empty()) {
-      for (const auto& r : refs) asked.push_back(columnOf(table, r));
-    } else if (!refs.empty() && columnOf(table, refs[0]) != "amount") {
+      for (const auto& r : refs) asked.push_back(columnOf(table, r).name);
+    } else if (!refs.empty() && columnOf(table, refs[0]).name != "amount") {
       fail("only amounts are summed");
     }
     const auto [keyColumn, key] = where(table);
@@ -490,12 +513,12 @@ class Parser {
       const ColumnRef a = columnRef();
       expectSymbol("=");
       const ColumnRef b = columnRef();
-      const bool ab = sameWord(a.table, ranks.name.c_str()) && sameWord(b.table, players.name.c_str());
-      const bool ba = sameWord(b.table, ranks.name.c_str()) && sameWord(a.table, players.name.c_str());
+      const bool ab = sameWord(a.table, ranks.name) && sameWord(b.table, players.name);
+      const bool ba = sameWord(b.table, ranks.name) && sameWord(a.table, players.name);
       if (!(ab || ba) || !sameWord(a.column, "id") || !sameWord(b.column, "id")) fail("joined on id only");
     }
     expectWord("WHERE");
-    if (columnOf(ranks, columnRef()) != "rank") fail("the ranking is read by rank");
+    if (columnOf(ranks, columnRef()).name != "rank") fail("the ranking is read by rank");
     Statement s;
     s.table = ranks.name;
     s.columns = {"*"};
@@ -509,7 +532,7 @@ class Parser {
       expectSymbol(">");
       expectSymbol("(");
       expectWord("SELECT");
-      if (columnOf(ranks, columnRef()) != "rank") fail("the sub-select reads a rank");
+      if (columnOf(ranks, columnRef()).name != "rank") fail("the sub-select reads a rank");
       expectWord("FROM");
       if (&tableNamed(name()) != &ranks) fail("the sub-select reads the ranking");
       const auto [keyColumn, key] = where(ranks);
@@ -524,7 +547,7 @@ class Parser {
     }
     if (word("ORDER")) {
       expectWord("BY");
-      if (columnOf(ranks, columnRef()) != "rank") fail("ordered by rank only");
+      if (columnOf(ranks, columnRef()).name != "rank") fail("ordered by rank only");
       word("ASC");
     }
     if (word("LIMIT")) {
@@ -609,53 +632,87 @@ class Parser {
   // The first shape of the game that these assignments fit; else the reason of the closest one.
   Statement matchWrite(Action action, const Table& table, const std::vector<std::pair<ColumnRef, RawValue>>& list,
                        const std::string& keyColumn) {
-    std::vector<std::string> columns;
-    std::unordered_set<std::string> written;
+    std::vector<const Column*> columns;
+    columns.reserve(list.size());
+    std::vector<bool> written(table.columns.size());
     for (const auto& [ref, raw] : list) {
-      const std::string c = columnOf(table, ref);
-      if (!written.insert(c).second) fail("column " + c + " set twice");
-      columns.push_back(c);
+      const Column& c = columnOf(table, ref);
+      if (written[index(table, c)]) fail("column " + c.name + " set twice");
+      written[index(table, c)] = true;
+      columns.push_back(&c);
+    }
+    const auto candidate = [&](const WriteShape& shape) {
+      return shape.action == action && shape.table == table.name && shape.key == keyColumn;
+    };
+    // Shapes are told apart by their columns: only those that write every column given, and are given every one
+    // they need, are read value by value. The reasons of the others are only wanted when none fits.
+    for (size_t n = 0; n < writeShapes().size(); ++n) {
+      if (!candidate(writeShapes()[n]) || !columnsFit(shapeRules()[n], columns, written, table)) continue;
+      Statement s;
+      std::string why;
+      if (read(n, table, list, columns, written, s, why) == 0) return s;
     }
     std::string closest = "no statement of the game writes " + table.name + " this way";
     size_t fewestMisses = SIZE_MAX;
     for (size_t n = 0; n < writeShapes().size(); ++n) {
-      const WriteShape& shape = writeShapes()[n];
-      if (shape.action != action || shape.table != table.name || shape.key != keyColumn) continue;
-      const auto& rules = shapeRules()[n];
-      std::string why;
-      size_t misses = 0;
+      if (!candidate(writeShapes()[n])) continue;
       Statement s;
-      s.shape = shape.name;
-      s.action = action;
-      s.table = table.name;
-      int certs = 0;
-      for (size_t k = 0; k < list.size(); ++k) {
-        const auto found = rules.find(columns[k]);
-        if (found == rules.end()) {
-          if (!misses++) why = "column " + columns[k] + " is not written by " + shape.name;
-          continue;
-        }
-        const ColumnRule* rule = found->second;
-        std::string reason;
-        auto v = applyRule(rule->rule, list[k].second, table.find(columns[k])->maxBytes, reason);
-        if (!v) {
-          if (!misses++) why = "column " + columns[k] + ": " + reason;
-          continue;
-        }
-        if (rule->rule == Rule::CertDate && ++certs > 1) {
-          if (!misses++) why = "more than one certificate date";
-        }
-        s.assignments.push_back({columns[k], *v});
-      }
-      for (const auto& r : shape.columns) {
-        if (!r.optional && !written.count(r.column)) {
-          if (!misses++) why = std::string("column ") + r.column + " is missing for " + shape.name;
-        }
-      }
-      if (!misses) return s;
+      std::string why;
+      const size_t misses = read(n, table, list, columns, written, s, why);
       if (misses < fewestMisses) fewestMisses = misses, closest = why;
     }
     fail(closest);
+  }
+
+  static size_t index(const Table& table, const Column& column) {
+    return static_cast<size_t>(&column - table.columns.data());
+  }
+
+  static bool columnsFit(const ShapeRules& rules, const std::vector<const Column*>& columns,
+                         const std::vector<bool>& written, const Table& table) {
+    for (const Column* c : columns)
+      if (!rules.byColumn[index(table, *c)]) return false;
+    for (const size_t required : rules.required)
+      if (!written[required]) return false;
+    return true;
+  }
+
+  // Reads the assignments as write shape n into s: the number of columns that do not fit it (0 when it is
+  // this shape), the first reason in why.
+  static size_t read(size_t n, const Table& table, const std::vector<std::pair<ColumnRef, RawValue>>& list,
+                     const std::vector<const Column*>& columns, const std::vector<bool>& written, Statement& s,
+                     std::string& why) {
+    const WriteShape& shape = writeShapes()[n];
+    const ShapeRules& rules = shapeRules()[n];
+    size_t misses = 0;
+    s.shape = shape.name;
+    s.action = shape.action;
+    s.table = table.name;
+    s.assignments.reserve(list.size());
+    int certs = 0;
+    for (size_t k = 0; k < list.size(); ++k) {
+      const ColumnRule* rule = rules.byColumn[index(table, *columns[k])];
+      if (!rule) {
+        if (!misses++) why = "column " + columns[k]->name + " is not written by " + shape.name;
+        continue;
+      }
+      std::string reason;
+      auto v = applyRule(rule->rule, list[k].second, columns[k]->maxBytes, reason);
+      if (!v) {
+        if (!misses++) why = "column " + columns[k]->name + ": " + reason;
+        continue;
+      }
+      if (rule->rule == Rule::CertDate && ++certs > 1) {
+        if (!misses++) why = "more than one certificate date";
+      }
+      s.assignments.push_back({columns[k]->name, std::move(*v)});
+    }
+    for (const size_t required : rules.required) {
+      if (!written[required]) {
+        if (!misses++) why = "column " + table.columns[required].name + " is missing for " + shape.name;
+      }
+    }
+    return misses;
   }
 };
 
