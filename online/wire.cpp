@@ -48,30 +48,26 @@ std::string urlencode(const std::string& text) {
 }
 
 std::optional<std::string> urldecode(const std::string& text) {
-  std::string bytes;
-  bytes.reserve(text.size());
+  // One pass into room of the encoded length (decoding only shortens): a statement of the game is kilobytes.
+  std::string out(text.size(), '\0');
+  size_t length = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+    char c = text[i];
     if (c == '+') {
-      bytes += ' ';
+      c = ' ';
     } else if (c == '%') {
       if (i + 2 >= text.size()) return std::nullopt;
       const int hi = hexValue(text[i + 1]);
       const int lo = hexValue(text[i + 2]);
       if (hi < 0 || lo < 0) return std::nullopt;
-      bytes += static_cast<char>(hi * 16 + lo);
+      c = static_cast<char>(hi * 16 + lo);
       i += 2;
-    } else {
-      bytes += c;
     }
+    // The encoder sends every line feed as CR LF; undo exactly that.
+    if (c == '\n' && length > 0 && out[length - 1] == '\r') --length;
+    out[length++] = c;
   }
-  // The encoder sends every line feed as CR LF; undo exactly that.
-  std::string out;
-  out.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    out += bytes[i];
-  }
+  out.resize(length);
   return out;
 }
 
@@ -105,14 +101,15 @@ std::optional<std::string> unquoteLiteral(const std::string& text, size_t& pos) 
   const char quote = text[pos];
   std::string value;
   for (size_t i = pos + 1; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == quote) {
+    // The plain run up to the next quote or escape, in one piece.
+    size_t plain = i;
+    while (plain < text.size() && text[plain] != quote && text[plain] != '\\') ++plain;
+    value.append(text, i, plain - i);
+    i = plain;
+    if (i >= text.size()) break;
+    if (text[i] == quote) {
       pos = i + 1;
       return value;
-    }
-    if (c != '\\') {
-      value += c;
-      continue;
     }
     if (++i >= text.size()) return std::nullopt;
     switch (text[i]) {

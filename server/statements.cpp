@@ -82,7 +82,7 @@ bool wordChar(char c) {
 // literals keeps the decoded string literals that the tokens view (a deque, so that they stay in place).
 std::vector<Token> tokenize(const std::string& text, std::deque<std::string>& literals) {
   std::vector<Token> tokens;
-  tokens.reserve(text.size() / 8 + 8);
+  tokens.reserve(text.size() / 4 + 8);
   const std::string_view source(text);
   size_t i = 0;
   const auto at = [](size_t p) { return " at byte " + std::to_string(p); };

@@ -12,20 +12,32 @@ namespace {
 
 std::string quoted(const std::string& name) { return "`" + name + "`"; }
 
+void appendQuoted(std::string& sql, const std::string& name) {
+  sql += '`';
+  sql += name;
+  sql += '`';
+}
+
 std::string commaList(const std::vector<std::string>& items) {
   std::string out;
   for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
   return out;
 }
 
-std::string valueSql(const Value& value, const Dialect& dialect, std::vector<Param>& params) {
+void appendValue(std::string& sql, const Value& value, const Dialect& dialect, std::vector<Param>& params) {
   switch (value.kind) {
-    case Value::Kind::ServerDate: return dialect.serverDate;
-    case Value::Kind::ServerTime: return dialect.serverTime;
+    case Value::Kind::ServerDate: sql += dialect.serverDate; return;
+    case Value::Kind::ServerTime: sql += dialect.serverTime; return;
     case Value::Kind::Text: break;
   }
   params.push_back({value.text, std::nullopt});
-  return "?";
+  sql += '?';
+}
+
+std::string valueSql(const Value& value, const Dialect& dialect, std::vector<Param>& params) {
+  std::string sql;
+  appendValue(sql, value, dialect, params);
+  return sql;
 }
 
 Param keyParam(const Statement& s) {
@@ -124,7 +136,9 @@ Outcome SqlStore::run(const Statement& s) {
       };
       std::vector<std::string> sets, keySets, keyChanges;
       std::vector<Param> keyValues;
-      for (const auto& a : s.assignments) {
+      // Without keysApart every column goes into the one statement below.
+      static const std::vector<Assignment> none;
+      for (const auto& a : dialect_.keysApart ? s.assignments : none) {
         if (indexed(a)) {
           keySets.push_back(quoted(a.column) + " = ?");
           keyChanges.push_back(quoted(a.column) + " IS NOT ?");
@@ -148,10 +162,20 @@ Outcome SqlStore::run(const Statement& s) {
         keys.params.insert(keys.params.end(), keyValues.begin(), keyValues.end());
         return writeTogether({std::move(main), std::move(keys)});
       }
-      sets.clear();
+      // One statement: written straight into its text, as an update of the game sets some sixty columns.
       params.clear();
-      for (const auto& a : s.assignments) sets.push_back(quoted(a.column) + " = " + valueSql(a.value, dialect_, params));
-      sql = "UPDATE " + quoted(s.table) + " SET " + commaList(sets) + where;
+      params.reserve(s.assignments.size() + 1);
+      sql.reserve(64 + 40 * s.assignments.size());
+      sql = "UPDATE ";
+      appendQuoted(sql, s.table);
+      sql += " SET ";
+      for (size_t k = 0; k < s.assignments.size(); ++k) {
+        if (k) sql += ", ";
+        appendQuoted(sql, s.assignments[k].column);
+        sql += " = ";
+        appendValue(sql, s.assignments[k].value, dialect_, params);
+      }
+      sql += where;
       params.push_back(keyParam(s));
       break;
     }
