@@ -18,7 +18,8 @@ bool ServerLog::toFile(const std::string& path) {
   if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
   FILE* file = std::fopen(path.c_str(), "a");
   if (!file) return false;
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  written_.wait(lock, [&] { return !writing_; });  // a writer may be using the old file
   if (file_) std::fclose(file_);
   file_ = file;
   path_ = path;
@@ -43,16 +44,30 @@ void ServerLog::write(const std::string& line) {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ ", utc.tm_year + 1900, utc.tm_mon + 1,
                 utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
-  const std::string text = stamp + line;
-  std::lock_guard lock(mutex_);
-  if (file_) {
-    std::fprintf(file_, "%s\n", text.c_str());
-    std::fflush(file_);
-  } else if (!quiet_) {
-    std::fprintf(stderr, "%s\n", text.c_str());
+  std::string text = stamp + line;
+  std::unique_lock lock(mutex_);
+  if (file_ || !quiet_) {
+    pending_ += text;
+    pending_ += '\n';
   }
-  recent_.push_back(text);
+  recent_.push_back(std::move(text));
   if (recent_.size() > 1000) recent_.pop_front();
+  // One thread writes at a time, outside the lock, and takes every line that came meanwhile with it: under
+  // load the lines of many requests go out in one write instead of each waiting for its own.
+  if (writing_) return;
+  writing_ = true;
+  while (!pending_.empty()) {
+    std::string out;
+    out.swap(pending_);
+    FILE* file = file_ ? file_ : stderr;
+    lock.unlock();
+    std::fwrite(out.data(), 1, out.size(), file);
+    std::fflush(file);
+    lock.lock();
+  }
+  writing_ = false;
+  lock.unlock();
+  written_.notify_all();
 }
 
 std::vector<std::string> ServerLog::recent() const {

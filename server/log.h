@@ -2,6 +2,7 @@
 // The server's log: one timestamped line per request or event, written from many threads. Values that name a
 // person (names, e-mail addresses) never reach it; keys appear only as fingerprints.
 
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -25,6 +26,9 @@ class ServerLog {
 
  private:
   mutable std::mutex mutex_;
+  std::condition_variable written_;  // a writer finished
+  bool writing_ = false;             // a thread is writing pending_ out
+  std::string pending_;              // lines not written yet
   FILE* file_ = nullptr;
   std::string path_;
   bool quiet_ = false;
