@@ -5,11 +5,14 @@
 //
 //   frame_bench [benchmark options]      the benchmarks (the window ones need DISPLAY, e.g. under xvfb-run)
 //   frame_bench --save-frames DIR        draws both versions of one frame into DIR as PNG and compares them
-//   frame_bench --frames N               our frame in a window N times; each frame's time, the median and the
-//                                        worst (SDL_RENDER_DRIVER=software for the software renderer)
+//   frame_bench --frames N [--window WxH]
+//                                        our frame in a window N times; each frame's time, the median and the
+//                                        worst (SDL_RENDER_DRIVER=software for the software renderer). --window:
+//                                        the window's size in pixels, the scene scaled into it
 //
 // The browser version (built by tools/web_build.sh) draws only the --frames run, in the page's canvas, one
-// frame per animation frame, and leaves the figures in Module.lumoraBench.
+// frame per animation frame, and leaves the figures in Module.lumoraBench. The page gives it the canvas's
+// size in pixels as --window (tests/web/frame_bench.py runs both).
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -582,6 +585,7 @@ struct FrameRun {
   std::vector<double> ms, intervals;  // each frame's own time; the time from one frame's start to the next's
   std::chrono::steady_clock::time_point last{};
   int wanted = 0;
+  int windowW = 0, windowH = 0;  // the window's size in pixels; 0: the scene's (shrunk to fit the screen)
 
   bool open(int frames) {
     std::string error;
@@ -589,6 +593,11 @@ struct FrameRun {
     if (!display) {
       std::fprintf(stderr, "no window: %s\n", error.c_str());
       return false;
+    }
+    // The scene keeps its size and is scaled into the window, as the game's content is.
+    if (windowW > 0 && windowH > 0) {
+      SDL_SetWindowSize(SDL_RenderGetWindow(display->renderer().sdl()), windowW, windowH);
+      SDL_PumpEvents();
     }
     frame = std::make_unique<OurFrame>();
     display->renderer().drawFrame(frame->trees());
@@ -637,8 +646,12 @@ struct FrameRun {
 FrameRun* webRun = nullptr;
 #endif
 
-int runFrames(int frames) {
+int runFrames(int frames, const char* window) {
   auto run = std::make_unique<FrameRun>();
+  if (window && std::sscanf(window, "%dx%d", &run->windowW, &run->windowH) != 2) {
+    std::fprintf(stderr, "--window expects WxH\n");
+    return 2;
+  }
   if (frames < 1 || !run->open(frames)) return 1;
 #ifdef __EMSCRIPTEN__
   // The browser's frame loop: one frame per animation frame, for the life of the page.
@@ -670,11 +683,12 @@ int main(int argc, char** argv) {
   int code = 0;
   if (argc == 3 && std::strcmp(argv[1], "--save-frames") == 0) {
     code = saveFrames(argv[2]);
-  } else if (argc == 3 && std::strcmp(argv[1], "--frames") == 0) {
-    code = runFrames(std::atoi(argv[2]));
+  } else if ((argc == 3 || (argc == 5 && std::strcmp(argv[3], "--window") == 0)) &&
+             std::strcmp(argv[1], "--frames") == 0) {
+    code = runFrames(std::atoi(argv[2]), argc == 5 ? argv[4] : nullptr);
   } else {
 #ifdef __EMSCRIPTEN__
-    std::fprintf(stderr, "usage: frame_bench --frames N | --save-frames DIR\n");
+    std::fprintf(stderr, "usage: frame_bench --frames N [--window WxH] | --save-frames DIR\n");
     code = 2;
 #else
     benchmark::Initialize(&argc, argv);

@@ -1,10 +1,33 @@
 #include "engine/display.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 
 namespace engine {
+
+#ifdef __EMSCRIPTEN__
+// Whether the browser would draw WebGL on the CPU: no GPU, or one it will not use. Some browsers say so by
+// refusing a context that asks to fail on a major performance caveat; others hand out their software
+// rasterizer (SwiftShader, llvmpipe) and only its name tells. A throwaway canvas asks, as a canvas that once
+// had a WebGL context can never have a 2D one.
+EM_JS(int, lumora_webgl_is_software, (), {
+  try {
+    const gl = document.createElement("canvas").getContext("webgl", {failIfMajorPerformanceCaveat : true});
+    if (!gl) return 1;
+    const info = gl.getExtension("WEBGL_debug_renderer_info");
+    const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+    const lose = gl.getExtension("WEBGL_lose_context");
+    if (lose) lose.loseContext();
+    return /swiftshader|llvmpipe|softpipe|software|basic render/i.test(name) ? 1 : 0;
+  } catch (e) {
+    return 1;
+  }
+});
+#endif
 
 std::unique_ptr<Display> Display::open(const DisplayOptions& o, std::string& error) {
   std::unique_ptr<Display> d(new Display());
@@ -42,6 +65,12 @@ std::unique_ptr<Display> Display::open(const DisplayOptions& o, std::string& err
       error = SDL_GetError();
       return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    // WebGL emulated on the CPU costs several times SDL's own software renderer, which draws into the page's
+    // 2D canvas; a browser with a GPU keeps WebGL. SDL_RENDER_DRIVER, when set, decides instead.
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && lumora_webgl_is_software())
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+#endif
     d->sdl_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!d->sdl_) d->sdl_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!d->sdl_) {

@@ -166,6 +166,30 @@ class Browser:
                 params["text"] = text
             self.call("Input.dispatchKeyEvent", **params)
 
+    # ---- the browser's own trace ----
+
+    def start_trace(self, categories):
+        self.call("Tracing.start", categories=categories, transferMode="ReportEvents")
+
+    def end_trace(self):
+        """Stops the trace; returns its events (the trace format's dictionaries)."""
+        self.call("Tracing.end")
+        found, done = [], False
+        for m in self.events:
+            if m.get("method") == "Tracing.dataCollected":
+                found += m["params"]["value"]
+            done = done or m.get("method") == "Tracing.tracingComplete"
+        self.events = [m for m in self.events if not m.get("method", "").startswith("Tracing.")]
+        while not done:
+            m = self._read_message()
+            if m.get("method") == "Tracing.dataCollected":
+                found += m["params"]["value"]
+            elif m.get("method") == "Tracing.tracingComplete":
+                done = True
+            else:
+                self._note(m)
+        return found
+
     def screenshot(self, path):
         # Only what the viewport shows: a capture beyond it lays the page out again at a larger size for a
         # moment, and a touch aimed meanwhile lands elsewhere.
