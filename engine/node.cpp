@@ -87,10 +87,11 @@ float textScale() { return gTextScale; }
 float Node::drawnFontSize() const { return fontSize_ * gTextScale; }
 
 const TextLayout& Node::layout() const {
-  if (layoutDirty_ || layoutScale_ != gTextScale) {
+  if (layoutDirty_ || layoutScale_ != gTextScale || layoutFonts_ != fallbackFontsVersion()) {
     layout_ = layoutText(fontFile_, drawnFontSize(), text_, wrapWidth_);
     layoutDirty_ = false;
     layoutScale_ = gTextScale;
+    layoutFonts_ = fallbackFontsVersion();
   }
   return layout_;
 }

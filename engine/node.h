@@ -148,6 +148,7 @@ class Node : public std::enable_shared_from_this<Node> {
   mutable TextLayout layout_;
   mutable bool layoutDirty_ = true;
   mutable float layoutScale_ = 1;  // the text scale the layout was made with
+  mutable unsigned layoutFonts_ = 0;  // the fallback fonts it was made with (fallbackFontsVersion)
   int id_ = nextId();
   static int nextId();
   void markRemoved();

@@ -457,7 +457,21 @@ void Renderer::drawNode(const Node& n, const Affine& parent, float parentAlpha) 
   }
 }
 
+void Renderer::dropTextsOfOtherFonts() {
+  if (textFonts_ == fallbackFontsVersion()) return;
+  for (auto& [k, t] : texts_)
+    for (SDL_Texture* tex : {t.texture, t.colour})
+      if (tex) {
+        SDL_DestroyTexture(tex);
+        textureBytes_ -= std::min(textureBytes_, static_cast<size_t>(t.w) * t.h * 4);
+      }
+  texts_.clear();
+  textFonts_ = fallbackFontsVersion();
+}
+
 void Renderer::buildFrame(const std::vector<Node*>& trees) {
+  // Before anything is batched: a batch may hold a text's texture until the frame is drawn.
+  dropTextsOfOtherFonts();
   ++frame_;
   usedBatches_ = 0;
   for (Node* t : trees)

@@ -86,7 +86,10 @@ class Renderer {
     std::uint64_t lastUsed = 0;
   };
   const TextTexture& textTexture(const Node& n);
+  // Texts drawn before the fallback fonts changed may show boxes where a font now has the glyphs.
+  void dropTextsOfOtherFonts();
   std::unordered_map<std::string, TextTexture> texts_;
+  unsigned textFonts_ = 0;  // the fallback fonts the texts were drawn with (fallbackFontsVersion)
   std::uint64_t frame_ = 0;
   SDL_Texture* circle_ = nullptr;
   int circleSize_ = 256;

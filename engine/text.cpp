@@ -661,7 +661,17 @@ TextLayout layoutText(const std::string& fontFile, float size, const std::string
   return out;
 }
 
-void setFallbackFonts(std::vector<std::string> files) { fallbackFiles() = std::move(files); }
+namespace {
+unsigned gFallbackFontsVersion = 0;
+}  // namespace
+
+void setFallbackFonts(std::vector<std::string> files) {
+  if (files == fallbackFiles()) return;
+  fallbackFiles() = std::move(files);
+  ++gFallbackFontsVersion;
+}
+
+unsigned fallbackFontsVersion() { return gFallbackFontsVersion; }
 
 TextDirection paragraphDirection(const std::string& paragraph) {
   return baseLevel(paragraph) ? TextDirection::RightToLeft : TextDirection::LeftToRight;

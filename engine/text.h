@@ -18,6 +18,9 @@ TextLayout layoutText(const std::string& fontFile, float size, const std::string
 // Fonts for the characters that a text's own font lacks, tried in order, character by character. A font of
 // fixed sizes (colour emoji) is scaled to the text's height.
 void setFallbackFonts(std::vector<std::string> files);
+// Changes whenever the fallback fonts do: texts laid out or drawn with other fonts are made again (a browser gets
+// the largest fonts after the first screens are drawn).
+unsigned fallbackFontsVersion();
 
 // The way a paragraph reads. Auto: the way of its first letter (or direction mark), left to right when it
 // has none.

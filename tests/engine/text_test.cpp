@@ -400,3 +400,34 @@ TEST_F(Scripts, TheRendererKeepsGlyphsThatReachBeyondTheTextsBox) {
     EXPECT_EQ(bottom, ink.y2) << c.text;
   }
 }
+
+// In a browser the largest fallback fonts come after the first screens are drawn: a text drawn before they came,
+// on a screen that stays, is laid out and drawn again with them, as if it had been drawn with them from the start.
+TEST_F(Scripts, TextsDrawnBeforeTheFallbackFontsCameAreDrawnAgainWhenTheyCome) {
+  const auto pixels = [](const Screen& s) {
+    return std::vector<Uint32>(static_cast<const Uint32*>(s.surface->pixels),
+                               static_cast<const Uint32*>(s.surface->pixels) + s.surface->h * s.surface->pitch / 4);
+  };
+  const std::string line = "Ωμέγα 王小明 😀";
+  Screen fresh(400, 80);
+  {
+    auto root = engine::newGroup(nullptr);
+    engine::newText(root.get(), line, 0, 0, 0, kKristi, 30);
+    fresh.draw(*root);
+  }
+
+  engine::setFallbackFonts({kFallbacks.begin(), kFallbacks.begin() + 3});  // the first fonts are in, not CJK or emoji
+  Screen early(400, 80);
+  engine::Renderer r(early.sdl, 400, 80);
+  auto root = engine::newGroup(nullptr);
+  engine::Node* text = engine::newText(root.get(), line, 0, 0, 0, kKristi, 30).get();
+  const float earlyWidth = text->layout().width;
+  r.drawFrame({root.get()});
+  const auto before = pixels(early);
+  EXPECT_NE(before, pixels(fresh)) << "the fixture: without the later fonts the line draws otherwise";
+
+  engine::setFallbackFonts(kFallbacks);
+  EXPECT_NE(text->layout().width, earlyWidth) << "laid out again";
+  r.drawFrame({root.get()});
+  EXPECT_EQ(pixels(early), pixels(fresh)) << "drawn again as with every font from the start";
+}
