@@ -9,10 +9,11 @@ the medians over the runs, with the ratios of the page's to the desktop's. On a 
 same cores: taskset -c 2,3 tests/web/frame_bench.py ... (the browser, the server and Xvfb inherit it).
 
   frame_bench.py --server BINARY [--bench FOLDER] [--desktop BINARY] [--frames N] [--runs R] [--scale S]
-                 [--renderer NAME] [--trace FILE] [--chromium PATH]
+                 [--renderer NAME] [--trace FILE] [--chromium PATH] [--chromium-arg ARG ...]
 
 --renderer makes the page use that SDL renderer (software, opengles2) instead of the one the game chooses.
---trace writes Chromium's trace of the last page run to FILE and prints where its time went."""
+--trace writes Chromium's trace of the last page run to FILE and prints where its time went. --chromium-arg
+passes a switch to the browser (e.g. --disable-gpu-vsync), to see what it changes."""
 
 import argparse
 import collections
@@ -54,7 +55,7 @@ def desktop_run(binary, frames, size):
 
 
 def page_run(a, url, trace):
-    b = Browser(a.chromium)
+    b = Browser(a.chromium, extra_args=a.chromium_arg)
     try:
         b.open_page(CSS_W, CSS_H, scale=a.scale, touch=False)
         if trace:
@@ -100,6 +101,7 @@ def main():
     ap.add_argument("--renderer")
     ap.add_argument("--trace")
     ap.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
+    ap.add_argument("--chromium-arg", action="append", default=[])
     a = ap.parse_args()
     ratio = min(a.scale, 2)
     size = (round(CSS_W * ratio), round(CSS_H * ratio))
