@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 
 namespace engine {
 
@@ -77,6 +78,10 @@ std::unique_ptr<Display> Display::open(const DisplayOptions& o, std::string& err
       error = SDL_GetError();
       return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(d->sdl_, &info) == 0) std::printf("lumora: drawn with %s\n", info.name);
+#endif
     SDL_RenderSetLogicalSize(d->sdl_, o.width, o.height);
     SDL_StopTextInput();
   }

@@ -210,8 +210,9 @@ def main():
     try:
         figures = {}
         # A tall phone screen and a phone's CSS size (three device pixels to one, the game drawn at two), each in
-        # a browser of its own: a new player each time.
-        for width, height, scale in ((540, 960, 1), (390, 844, 3)):
+        # a browser of its own: a new player each time. The phone draws with WebGL, as a phone's browser does;
+        # the other with the renderer the game chooses (here SDL's software one, as this WebGL is SwiftShader's).
+        for width, height, scale, renderer in ((540, 960, 1, None), (390, 844, 3, "opengles2")):
             b = Browser(a.chromium)
             b.open_page(width, height, scale=scale)
             g = Game(b)
@@ -219,7 +220,12 @@ def main():
             def shot(name):
                 b.screenshot(os.path.join(shots, "%dx%d-%s.png" % (width, height, name)))
 
-            first_frame = new_player(b, g, url, shot, "john.web%d@example.com" % width)
+            page = url + ("?renderer=" + renderer if renderer else "")
+            first_frame = new_player(b, g, page, shot, "john.web%d@example.com" % width)
+            drawn = [line for line in b.console if "lumora: drawn with " in line]
+            if renderer and not (drawn and drawn[0].endswith(" " + renderer)):
+                raise BrowserError("the page was to draw with %s: %s" % (renderer, drawn))
+            print("%dx%d: %s" % (width, height, drawn[0].split(": ", 1)[1] if drawn else "no renderer named"))
             record = g.saved_record()
             for field in ("DB_id", "nickName"):
                 if not record.get(field):

@@ -46,6 +46,10 @@
     printErr: (text) => console.error(text),
     lumoraStats: stats,
     preRun: [function () {
+      // ?renderer=NAME: which of SDL's renderers draws (opengles2 is WebGL). By default WebGL, or SDL's software
+      // renderer where the browser's WebGL is itself drawn on the CPU.
+      const renderer = new URLSearchParams(location.search).get("renderer");
+      if (renderer) ENV.SDL_RENDER_DRIVER = renderer;
       // The documents folder lives in IndexedDB: game.json is read back from there before the game starts.
       FS.mkdir("/documents");
       FS.mount(IDBFS, {}, "/documents");
