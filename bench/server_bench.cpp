@@ -50,6 +50,7 @@
 #include "online/wire.h"
 #include "server/game_statements.h"
 #include "server/http.h"
+#include "server/loopback.h"
 #include "server/sqlite_store.h"
 #if LUMORA_SERVER_MARIADB
 #include <mysql.h>
@@ -169,20 +170,6 @@ double loadAverage() {
   return one;
 }
 
-int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), size) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
-    port = ntohs(a.sin_port);
-  ::close(fd);
-  return port;
-}
-
 // A non-blocking connection to the server on loopback from a chosen loopback address; -1 when refused.
 int connectTo(int port, const char* from) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -212,7 +199,7 @@ struct ServerProcess {
   pid_t pid = -1;
 
   bool start() {
-    port = freePort();
+    port = servertest::freePort();
     std::vector<std::string> all = {binary, "--port", std::to_string(port), "--log", log};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -515,7 +502,7 @@ int benchGalera(const std::string& ours, int players, int rounds, double duratio
   for (size_t n = 1; n <= servers.size(); ++n) {
     std::vector<int> ports;
     for (size_t k = 0; k < n; ++k) ports.push_back(servers[k].port);
-    frontends.push_back({freePort(), ports});
+    frontends.push_back({servertest::freePort(), ports});
     columns[n - 1].name = std::to_string(n) + " srv";
   }
   if (!gameBalancer.start(servertest::balancerConfig("127.0.0.1", frontends, "127.0.0.1", 0, {}), cluster.dir(),
