@@ -45,6 +45,58 @@ Param keyParam(const Statement& s) {
   return {s.key, std::nullopt};
 }
 
+// UPDATE table SET ... WHERE key = ?, its values added to params (the key's is the caller's): written straight into
+// one text, as an update of the game sets some sixty columns.
+std::string updateSql(const Statement& s, const std::vector<Assignment>& sets, const Dialect& dialect,
+                      std::vector<Param>& params) {
+  params.reserve(params.size() + sets.size() + 1);
+  std::string sql;
+  sql.reserve(64 + 40 * sets.size());
+  sql = "UPDATE ";
+  appendQuoted(sql, s.table);
+  sql += " SET ";
+  for (size_t k = 0; k < sets.size(); ++k) {
+    if (k) sql += ", ";
+    appendQuoted(sql, sets[k].column);
+    sql += " = ";
+    appendValue(sql, sets[k].value, dialect, params);
+  }
+  sql += " WHERE ";
+  appendQuoted(sql, s.keyColumn);
+  sql += " = ?";
+  return sql;
+}
+
+// An update's assignments: those of other columns, and those of the table's indexed columns to a text.
+std::pair<std::vector<Assignment>, std::vector<Assignment>> splitKeys(const Statement& s) {
+  std::pair<std::vector<Assignment>, std::vector<Assignment>> split;
+  const Table* table = findTable(s.table);
+  const auto indexed = [&](const Assignment& a) {
+    if (!table || a.value.kind != Value::Kind::Text) return false;
+    for (const auto& index : table->indexes)
+      if (std::find(index.begin(), index.end(), a.column) != index.end()) return true;
+    return std::find(table->uniqueKey.begin(), table->uniqueKey.end(), a.column) != table->uniqueKey.end();
+  };
+  for (const auto& a : s.assignments) (indexed(a) ? split.second : split.first).push_back(a);
+  return split;
+}
+
+// Sets the indexed columns only where one of them changes: UPDATE ... WHERE key = ? AND (k1 IS NOT ? OR ...).
+Query keyUpdate(const Statement& s, const std::vector<Assignment>& keys) {
+  Query q;
+  std::string changes;
+  q.sql = "UPDATE " + quoted(s.table) + " SET ";
+  for (size_t k = 0; k < keys.size(); ++k) {
+    q.sql += (k ? ", " : "") + quoted(keys[k].column) + " = ?";
+    changes += (k ? " OR " : "") + quoted(keys[k].column) + " IS NOT ?";
+    q.params.push_back({keys[k].value.text, std::nullopt});
+  }
+  q.sql += " WHERE " + quoted(s.keyColumn) + " = ? AND (" + changes + ")";
+  q.params.push_back(keyParam(s));
+  for (const auto& key : keys) q.params.push_back({key.value.text, std::nullopt});
+  return q;
+}
+
 std::string numberExpression(const Dialect& dialect, const std::string& column) {
   std::string expr = dialect.number;
   expr.replace(expr.find("%s"), 2, quoted(column));
@@ -127,55 +179,15 @@ Outcome SqlStore::run(const Statement& s) {
       break;
     }
     case Action::Update: {
-      const Table* table = findTable(s.table);
-      const auto indexed = [&](const Assignment& a) {
-        if (!dialect_.keysApart || !table || a.value.kind != Value::Kind::Text) return false;
-        for (const auto& index : table->indexes)
-          if (std::find(index.begin(), index.end(), a.column) != index.end()) return true;
-        return std::find(table->uniqueKey.begin(), table->uniqueKey.end(), a.column) != table->uniqueKey.end();
-      };
-      std::vector<std::string> sets, keySets, keyChanges;
-      std::vector<Param> keyValues;
-      // Without keysApart every column goes into the one statement below.
-      static const std::vector<Assignment> none;
-      for (const auto& a : dialect_.keysApart ? s.assignments : none) {
-        if (indexed(a)) {
-          keySets.push_back(quoted(a.column) + " = ?");
-          keyChanges.push_back(quoted(a.column) + " IS NOT ?");
-          keyValues.push_back({a.value.text, std::nullopt});
-        } else {
-          sets.push_back(quoted(a.column) + " = " + valueSql(a.value, dialect_, params));
+      if (dialect_.keysApart) {
+        auto [main, keys] = splitKeys(s);
+        if (!main.empty() && !keys.empty()) {
+          Query first{updateSql(s, main, dialect_, params), std::move(params)};
+          first.params.push_back(keyParam(s));
+          return writeTogether({std::move(first), keyUpdate(s, keys)});
         }
       }
-      if (!keySets.empty() && !sets.empty()) {
-        Query main{"UPDATE " + quoted(s.table) + " SET " + commaList(sets) + where, std::move(params)};
-        main.params.push_back(keyParam(s));
-        Query keys{"UPDATE " + quoted(s.table) + " SET " + commaList(keySets) + where + " AND (" +
-                       [&] {
-                         std::string any;
-                         for (const auto& change : keyChanges) any += (any.empty() ? "" : " OR ") + change;
-                         return any;
-                       }() +
-                       ")",
-                   keyValues};
-        keys.params.push_back(keyParam(s));
-        keys.params.insert(keys.params.end(), keyValues.begin(), keyValues.end());
-        return writeTogether({std::move(main), std::move(keys)});
-      }
-      // One statement: written straight into its text, as an update of the game sets some sixty columns.
-      params.clear();
-      params.reserve(s.assignments.size() + 1);
-      sql.reserve(64 + 40 * s.assignments.size());
-      sql = "UPDATE ";
-      appendQuoted(sql, s.table);
-      sql += " SET ";
-      for (size_t k = 0; k < s.assignments.size(); ++k) {
-        if (k) sql += ", ";
-        appendQuoted(sql, s.assignments[k].column);
-        sql += " = ";
-        appendValue(sql, s.assignments[k].value, dialect_, params);
-      }
-      sql += where;
+      sql = updateSql(s, s.assignments, dialect_, params);
       params.push_back(keyParam(s));
       break;
     }
