@@ -129,10 +129,7 @@ void Renderer::releaseCaches() {
   for (auto& [p, t] : images_)
     if (t) SDL_DestroyTexture(t);
   images_.clear();
-  for (auto& [k, t] : texts_) {
-    if (t.texture) SDL_DestroyTexture(t.texture);
-    if (t.colour) SDL_DestroyTexture(t.colour);
-  }
+  for (auto& [k, t] : texts_) freeText(t);
   texts_.clear();
   if (circle_) SDL_DestroyTexture(circle_);
   circle_ = nullptr;
@@ -331,11 +328,7 @@ const Renderer::TextTexture& Renderer::textTexture(const Node& n) {
   if (texts_.size() > 1500) {
     for (auto t = texts_.begin(); t != texts_.end();) {
       if (frame_ - t->second.lastUsed > 120) {
-        for (SDL_Texture* tex : {t->second.texture, t->second.colour})
-          if (tex) {
-            SDL_DestroyTexture(tex);
-            textureBytes_ -= std::min(textureBytes_, static_cast<size_t>(t->second.w) * t->second.h * 4);
-          }
+        freeText(t->second);
         t = texts_.erase(t);
       } else {
         ++t;
@@ -457,14 +450,18 @@ void Renderer::drawNode(const Node& n, const Affine& parent, float parentAlpha) 
   }
 }
 
+void Renderer::freeText(TextTexture& t) {
+  for (SDL_Texture* tex : {t.texture, t.colour})
+    if (tex) {
+      SDL_DestroyTexture(tex);
+      textureBytes_ -= std::min(textureBytes_, static_cast<size_t>(t.w) * t.h * 4);
+    }
+  t.texture = t.colour = nullptr;
+}
+
 void Renderer::dropTextsOfOtherFonts() {
   if (textFonts_ == fallbackFontsVersion()) return;
-  for (auto& [k, t] : texts_)
-    for (SDL_Texture* tex : {t.texture, t.colour})
-      if (tex) {
-        SDL_DestroyTexture(tex);
-        textureBytes_ -= std::min(textureBytes_, static_cast<size_t>(t.w) * t.h * 4);
-      }
+  for (auto& [k, t] : texts_) freeText(t);
   texts_.clear();
   textFonts_ = fallbackFontsVersion();
 }

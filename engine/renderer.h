@@ -86,6 +86,7 @@ class Renderer {
     std::uint64_t lastUsed = 0;
   };
   const TextTexture& textTexture(const Node& n);
+  void freeText(TextTexture& t);  // its textures, and their bytes off the count
   // Texts drawn before the fallback fonts changed may show boxes where a font now has the glyphs.
   void dropTextsOfOtherFonts();
   std::unordered_map<std::string, TextTexture> texts_;
